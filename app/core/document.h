@@ -1,0 +1,44 @@
+// Key paths into the document, item data encoding and the item texts.
+// No dependency on the GUI toolkit.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/core/value.h"
+
+namespace qv {
+
+// One step from a tree item's parent to the item: a member name (string), an index
+// (integer) or, last in a path, a scalar value itself.
+using KeyPath = std::vector<Value>;
+
+// The value at the path, inside the document (not a copy). Empty path: the document.
+Value& getFromDict(Value& dataDict, const KeyPath& mapList);
+const Value& getFromDict(const Value& dataDict, const KeyPath& mapList);
+
+// Stores `value` at the path and returns `dic`. The empty path stores nothing.
+// Throws ModelError; a failing call leaves the document as it was.
+Value& SetInDict(Value& dic, const KeyPath& keys, Value value);
+
+// Removes the place named by the path and returns `dataDict`. The empty path fails.
+Value& DeleteDict(Value& dataDict, const KeyPath& keys);
+
+// Tree item data: the compact JSON text of a path element or scalar, as UTF-8 bytes.
+std::string corrected(const Value& i);
+// The path element that item data encodes. Throws DecodeError for bytes that are not JSON.
+Value uncorrected(const std::string& i);
+
+// The text a tree shows for a scalar: a string unchanged, an integer in decimal,
+// "True"/"False", "None" for null, a float as float_text gives it.
+std::string plain_text(const Value& v);
+
+// Shortest round-trip digits; positional with ".0" for decimal exponents -4..15,
+// scientific otherwise; "nan", "inf", "-inf".
+std::string float_text(double d);
+
+// The text of an item that an editing command makes or changes: "Object node with N
+// subitems", "Array node with N subitems", "null", or the plain text. `key` is unused.
+std::string make_value(const Value& key, const Value& value);
+
+}  // namespace qv

@@ -1,0 +1,14 @@
+#include <exception>
+#include <iostream>
+
+#include "app/mywin.h"
+
+void run_guarded(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const std::exception& e) {
+        std::cerr << "quorvix: " << e.what() << std::endl;
+    } catch (...) {
+        std::cerr << "quorvix: unknown error" << std::endl;
+    }
+}

@@ -1,0 +1,125 @@
+// The main window: the document, the window state both subsystems share, the menu,
+// the accelerators and the three screens. Methods are defined in the file of the
+// folder whose subsystem owns them (app/ for the editor core, tree/ for tree editing).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/treectrl.h>
+
+#include "app/core/document.h"
+#include "app/core/value.h"
+
+// What the raw screen starts with: the --raw text, or the bytes of the --file file.
+// A file's content counts as a start text even when it is empty.
+struct StartText {
+    std::string bytes;       // UTF-8 text, or the file's bytes unchanged
+    bool from_file = false;
+
+    bool present() const { return from_file || !bytes.empty(); }
+};
+
+// Tree item data: the path element's compact JSON text as UTF-8 bytes.
+class ItemData : public wxTreeItemData {
+public:
+    explicit ItemData(std::string bytes) : bytes(std::move(bytes)) {}
+    std::string bytes;
+};
+
+// A subtree snapshot: an item's text, its data (absent when it has none) and its
+// children's snapshots.
+struct Structure {
+    wxString text;
+    bool has_data = false;
+    std::string data;
+    std::vector<Structure> children;
+};
+
+class Mywin : public wxFrame {
+public:
+    // ---- editor core (app/) ----
+    void showpanel(wxPanel* panel);
+    Mywin(wxWindow* parent, const wxString& title, const wxString& file, const StartText& raw);
+    ~Mywin() override;
+
+    // ---- tree editing (tree/) ----
+    wxString ask(const wxString& msg, const wxString& default_value = "");
+    void changerootnode(wxEvent* event);
+    void additem(wxEvent* event);
+    void append_list(const qv::Value& key, const qv::Value& value);
+    void append_dict(const qv::Value& key, const qv::Value& value);
+
+    qv::KeyPath keys(const wxTreeItemId& f, bool kf = false);
+    qv::Value& append_item(const qv::KeyPath& keys, const qv::Value* key, const qv::Value& value);
+    std::vector<wxTreeItemId> get_children(const wxTreeItemId& c);
+
+    void endit(wxEvent* event);
+    void screen1(wxEvent* event);
+    void screen2(wxEvent* event);
+    void printify(wxEvent* event);
+    void parsecontent(wxEvent* event);
+    void options(wxEvent* event);
+    void rawscreen();
+    void optionsscreen();
+    void save_settings(wxEvent* event);
+    void mainscreen(const StartText& raw = StartText());
+    void find(wxEvent* event);
+    void keypress(wxKeyEvent& event);
+
+    std::vector<wxTreeItemId> getkids(wxTreeCtrl* tree, const wxTreeItemId& f);
+    std::pair<Structure, Structure> getmetadata(const wxTreeItemId& f, const wxTreeItemId& n);
+    Structure get_structure(const wxTreeItemId& y);
+    void swapmetadata(const wxTreeItemId& f, const wxTreeItemId& n,
+                      const std::pair<Structure, Structure>& data);
+    void build_structure(const wxTreeItemId& parent, const Structure& data);
+
+    void edit_label();
+    void changetype();
+    void todict(wxEvent* event);
+    void tolist(wxEvent* event);
+    void delete_item();
+    void openfile(wxEvent* event);
+    void savefile(wxEvent* event);
+    void filljson();
+
+    // ---- window state ----
+    qv::Value json;              // the document
+    wxString path;               // the window's file, "" when there is none
+    int expanded = 0;            // the insert-inside flag
+    wxString old_find;           // the last Find text
+    wxPanel* panel = nullptr;    // tree screen
+    wxTreeCtrl* content = nullptr;
+    wxTreeItemId root;
+    wxPanel* rawpanel = nullptr;
+    wxTextCtrl* rawcontent = nullptr;
+    wxPanel* optionspanel = nullptr;
+    wxSpinCtrl* indent = nullptr;
+    int yib1 = wxID_NONE;
+    int yib2 = wxID_NONE;
+
+    // Shows the root-type popup menu; tests replace it to choose an item, since a
+    // popup menu is no modal dialog.
+    std::function<void(wxMenu* menu)> popup_menu;
+
+    // Binds `handler` to `type` on `source` so that it runs inside the handler guard.
+    template <typename EventTag, typename Handler>
+    void bind_guarded(wxEvtHandler* source, const EventTag& type, Handler handler, int id = wxID_ANY);
+};
+
+// Runs `body`; an error ends it with a one-line description on standard error, and
+// control returns to the event loop. Every bound handler runs inside this guard.
+void run_guarded(const std::function<void()>& body);
+
+template <typename EventTag, typename Handler>
+void Mywin::bind_guarded(wxEvtHandler* source, const EventTag& type, Handler handler, int id) {
+    source->Bind(
+        type,
+        [handler](auto& event) { run_guarded([&] { handler(event); }); },
+        id);
+}

@@ -1,0 +1,4 @@
+#include "app/mywin.h"
+
+// Not built yet: filled in by its own change.
+void Mywin::edit_label() {}

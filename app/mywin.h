@@ -103,6 +103,16 @@ public:
     int yib1 = wxID_NONE;
     int yib2 = wxID_NONE;
 
+    // The start-up parse of mainscreen: parses the start text as Parse does. A file's
+    // bytes that are not valid UTF-8 are parsed as they are, so the error names the
+    // first bad byte rather than the replacement characters the raw text shows.
+    void start_parse(const StartText& raw);
+    // Parses UTF-8 text into the document as Parse does; on a decode error puts the
+    // caret at the error in the raw text and shows the message.
+    void parse_into_document(const std::string& utf8);
+    // Ctrl+O, for toolkits whose accelerators do not match key code 111 to the O key.
+    void on_char_hook(wxKeyEvent& event);
+
     // Shows the root-type popup menu; tests replace it to choose an item, since a
     // popup menu is no modal dialog.
     std::function<void(wxMenu* menu)> popup_menu;

@@ -1,5 +1,56 @@
+#include <wx/app.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+#include "app/core/filesave.h"
+#include "app/core/json.h"
 #include "app/mywin.h"
 
-// Not built yet: filled in by its own change.
-void Mywin::openfile(wxEvent*) {}
-void Mywin::savefile(wxEvent*) {}
+namespace {
+
+// wxFileDialog::GetPath can be empty on GTK; the folder and the name always hold it.
+wxString chosen_path(const wxFileDialog& dialog) {
+    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+}
+
+std::string file_system_name(const wxString& path) {
+    return std::string(static_cast<const char*>(path.fn_str()));
+}
+
+}  // namespace
+
+void Mywin::openfile(wxEvent* event) {
+    wxString chosen;
+    {
+        wxFileDialog dialog(this, "Please choose the JSON file to open.", "", "", "JSON file (*.json)|*.json",
+                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+        if (dialog.ShowModal() == wxID_CANCEL) return;
+        chosen = chosen_path(dialog);
+    }
+    // Unreadable or broken files end the command here, with nothing changed.
+    qv::Value document = qv::parse(qv::read_file_bytes(file_system_name(chosen)));
+    json = std::move(document);
+    // Ctrl+O arrives through a key press in the old tree itself, whose handler is
+    // still running: the old screen is hidden now and deleted once the event is done.
+    panel->Hide();
+    wxTheApp->ScheduleForDestruction(panel);
+    panel = nullptr;
+    content = nullptr;
+    mainscreen();
+    path = chosen;
+}
+
+void Mywin::savefile(wxEvent* event) {
+    if (path.empty()) {
+        wxFileDialog dialog(this, "Where would you like to save the file?", "", "", "JSON file (*.json)|*.json",
+                            wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+        if (dialog.ShowModal() == wxID_CANCEL) return;
+        path = chosen_path(dialog);
+    }
+    // The whole text is made before any file is touched, so a document the writer
+    // refuses leaves the file as it was.
+    std::string bytes = qv::write_compact(json);
+    qv::save_file_bytes(file_system_name(path), bytes);
+    wxMessageBox("File Saved!", "Great!", wxOK | wxICON_INFORMATION, nullptr);
+}

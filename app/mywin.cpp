@@ -1,0 +1,179 @@
+#include "app/mywin.h"
+
+#include <wx/accel.h>
+#include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "app/core/wxg.h"
+#include "app/wxtext.h"
+#include "platform/host.h"
+#include "updator/updator.h"
+
+namespace {
+
+// The menu bar's and the accelerators' handlers, in one place so that "Open." and
+// Ctrl+O (and "Save." and Ctrl+S) always reach the same method.
+using Handler = void (Mywin::*)(wxEvent*);
+
+}  // namespace
+
+void Mywin::showpanel(wxPanel* shown) {
+    auto* bar = new wxMenuBar();
+    auto* menu = new wxMenu();
+    const int open_id = wxWindow::NewControlId();
+    const int save_id = wxWindow::NewControlId();
+    const int exit_id = wxWindow::NewControlId();
+    menu->Append(open_id, "Open.");
+    menu->Append(save_id, "Save.");
+    menu->Append(exit_id, "Exit.");
+    bar->Append(menu, "File.");
+
+    auto bind_menu = [this](int id, Handler handler) {
+        bind_guarded(this, wxEVT_MENU, [this, handler](wxCommandEvent& e) { (this->*handler)(&e); }, id);
+    };
+    bind_menu(exit_id, &Mywin::endit);
+    bind_menu(open_id, &Mywin::openfile);
+    bind_menu(save_id, &Mywin::savefile);
+
+    // A new bar replaces the previous one, which the frame then deletes; the bindings
+    // of earlier bars can no longer fire since their ids are never sent again.
+    wxMenuBar* old_bar = GetMenuBar();
+    SetMenuBar(bar);
+    delete old_bar;
+
+    const int save_acc = wxWindow::NewControlId();
+    const int open_acc = wxWindow::NewControlId();
+    const int tree_acc = wxWindow::NewControlId();
+    const int raw_acc = wxWindow::NewControlId();
+    const int options_acc = wxWindow::NewControlId();
+    const int find_acc = wxWindow::NewControlId();
+    bind_menu(find_acc, &Mywin::find);
+    bind_menu(tree_acc, &Mywin::screen1);
+    bind_menu(raw_acc, &Mywin::screen2);
+    bind_menu(options_acc, &Mywin::options);
+    bind_menu(open_acc, &Mywin::openfile);
+    bind_menu(save_acc, &Mywin::savefile);
+
+    wxAcceleratorEntry entries[6];
+    entries[0].Set(wxACCEL_CTRL, 83, save_acc);
+    entries[1].Set(wxACCEL_CTRL, 111, open_acc);
+    entries[2].Set(wxACCEL_ALT, 49, tree_acc);
+    entries[3].Set(wxACCEL_ALT, 50, raw_acc);
+    entries[4].Set(wxACCEL_ALT, 51, options_acc);
+    entries[5].Set(wxACCEL_CTRL, 70, find_acc);
+    SetAcceleratorTable(wxAcceleratorTable(6, entries));
+
+    shown->Show();
+    shown->Fit();
+    shown->Layout();
+    shown->Update();
+
+    Show();
+    Fit();
+    Update();
+    Refresh();
+    Center();
+}
+
+Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, const StartText& raw)
+    : wxFrame(parent, wxID_ANY, title, wxDefaultPosition, wxSize(350, 250), wxDEFAULT_FRAME_STYLE) {
+    expanded = 0;
+    old_find = "";
+    path = file;
+    SetName("Quorvix.");
+    bind_guarded(this, wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) { endit(&e); });
+    // The toolkit matches an accelerator's key code against the key pressed; code 111
+    // (a lower-case o) does not match the O key with Ctrl held on every platform, so
+    // Ctrl+O is also recognised here before the accelerators are looked at.
+    Bind(wxEVT_CHAR_HOOK, &Mywin::on_char_hook, this);
+    rawscreen();
+    optionsscreen();
+    updator::run("Quorvix", wxg::version, 0);
+    json = qv::Value::array();
+    rawcontent->SetValue(to_wx(raw.bytes));
+    mainscreen(raw);
+}
+
+Mywin::~Mywin() = default;
+
+void Mywin::on_char_hook(wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    if (event.GetModifiers() == wxMOD_CONTROL && (code == 'O' || code == 'o')) {
+        run_guarded([this] { openfile(nullptr); });
+        return;
+    }
+    event.Skip();
+}
+
+void Mywin::endit(wxEvent* event) {
+    Destroy();
+    platform::exit_process(0);
+}
+
+void Mywin::screen1(wxEvent* event) {
+    panel->Hide();
+    rawpanel->Hide();
+    optionspanel->Hide();
+    showpanel(panel);
+    content->SetFocus();
+}
+
+void Mywin::screen2(wxEvent* event) {
+    panel->Hide();
+    rawpanel->Hide();
+    optionspanel->Hide();
+    showpanel(rawpanel);
+    rawcontent->SetFocus();
+}
+
+void Mywin::options(wxEvent* event) {
+    panel->Hide();
+    rawpanel->Hide();
+    optionspanel->Hide();
+    showpanel(optionspanel);
+    indent->SetFocus();
+}
+
+void Mywin::mainscreen(const StartText& raw) {
+    panel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    panel->SetBackgroundColour(wxColour("white"));
+    auto* vbox = new wxBoxSizer(wxVERTICAL);
+    auto* hbox1 = new wxBoxSizer(wxHORIZONTAL);
+    const int flags = wxEXPAND | wxALIGN_LEFT | wxALL;
+
+    auto* label = new wxStaticText(panel, wxID_ANY, "JSON File content.");
+    hbox1->Add(label, 0, flags, 5);
+
+    content = new wxTreeCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                             wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
+    content->SetName("JSON Data.");
+    hbox1->Add(content, 0, flags, 5);
+    bind_guarded(content, wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { keypress(e); });
+    filljson();
+
+    auto add_button = [&](const wxString& text, Handler handler) {
+        auto* button = new wxButton(panel, wxID_ANY, text);
+        bind_guarded(button, wxEVT_BUTTON, [this, handler](wxCommandEvent& e) { (this->*handler)(&e); });
+        hbox1->Add(button, 1, flags, 5);
+    };
+    add_button("Insert item.", &Mywin::additem);
+    add_button("Change root node.", &Mywin::changerootnode);
+    add_button("Print Raw", &Mywin::printify);
+    add_button("Exit!", &Mywin::endit);
+
+    vbox->Add(hbox1, 0, 0, 0);
+    panel->SetSizer(vbox);
+    content->SetFocus();
+
+    if (raw.present()) {
+        screen2(nullptr);
+        start_parse(raw);
+        screen2(nullptr);
+    } else {
+        rawpanel->Hide();
+        optionspanel->Hide();
+        showpanel(panel);
+    }
+}

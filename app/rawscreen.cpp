@@ -1,0 +1,97 @@
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "app/core/json.h"
+#include "app/core/rawpos.h"
+#include "app/mywin.h"
+#include "app/wxtext.h"
+
+namespace {
+
+std::u32string code_points(const wxString& s) {
+    std::u32string out;
+    out.reserve(s.length());
+    for (wxUniChar c : s) out.push_back(static_cast<char32_t>(c.GetValue()));
+    return out;
+}
+
+}  // namespace
+
+void Mywin::rawscreen() {
+    rawpanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    rawpanel->SetBackgroundColour(wxColour("white"));
+    auto* vbox = new wxBoxSizer(wxVERTICAL);
+    auto* hbox = new wxBoxSizer(wxHORIZONTAL);
+    const int flags = wxEXPAND | wxALIGN_LEFT | wxALL;
+
+    auto* label = new wxStaticText(rawpanel, wxID_ANY, "JSON File content.");
+    hbox->Add(label, 0, flags, 5);
+
+    rawcontent = new wxTextCtrl(rawpanel, wxID_ANY, "", wxDefaultPosition, wxSize(900, 900),
+                                wxTE_MULTILINE | wxHSCROLL);
+    rawcontent->SetName("JSON File Content");
+    hbox->Add(rawcontent, 1, flags, 5);
+
+    auto* parse = new wxButton(rawpanel, wxID_ANY, "Parse");
+    bind_guarded(parse, wxEVT_BUTTON, [this](wxCommandEvent& e) { parsecontent(&e); });
+    hbox->Add(parse, 1, flags, 5);
+
+    vbox->Add(hbox, 0, 0, 0);
+    rawpanel->SetSizer(vbox);
+}
+
+void Mywin::printify(wxEvent* event) {
+    const int spaces = indent->GetValue();
+    // A document the writer refuses (a non-finite number) throws here, before the
+    // raw text is touched.
+    std::string printed = spaces == 0 ? qv::write_compact(json) : qv::write_indented(json, spaces);
+    std::string text;
+    text.reserve(printed.size());
+    for (std::size_t i = 0; i < printed.size(); ++i) {
+        if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n') continue;
+        text.push_back(printed[i]);
+    }
+    rawcontent->Clear();
+    rawcontent->SetValue(to_wx(text));
+    Refresh();
+    screen2(nullptr);
+}
+
+void Mywin::parsecontent(wxEvent* event) {
+    parse_into_document(from_wx(rawcontent->GetValue()));
+}
+
+void Mywin::start_parse(const StartText& raw) {
+    // A file's own bytes are what the document must hold: the raw text shows a bad
+    // byte as a replacement character (one per byte, so an error's position still
+    // lands on the right character there), and parsing that text would accept it.
+    if (raw.from_file) {
+        parse_into_document(raw.bytes);
+    } else {
+        parsecontent(nullptr);
+    }
+}
+
+void Mywin::parse_into_document(const std::string& utf8) {
+    qv::Value parsed;
+    try {
+        parsed = qv::parse(utf8);
+    } catch (const qv::DecodeError& e) {
+        try {
+            std::u32string text = code_points(rawcontent->GetValue());
+            rawcontent->SetInsertionPoint(
+                static_cast<long>(qv::control_position(text, qv::raw_position(text, e.pos))));
+        } catch (...) {
+            // Placing the caret is a help only; the message still follows.
+        }
+        wxMessageBox(to_wx(e.msg) + ", Line " + wxString::Format("%zu", e.lineno) + ", column " +
+                         wxString::Format("%zu", e.colno),
+                     "Information.", wxOK | wxICON_INFORMATION, nullptr);
+        return;
+    }
+    json = std::move(parsed);
+    filljson();
+    screen1(nullptr);
+}

@@ -71,6 +71,9 @@ void Mywin::showpanel(wxPanel* shown) {
     shown->Update();
 
     Show();
+    // The toolkit caches the frame's best size, and showing or hiding a panel does not
+    // clear it: without this the window keeps the size of the first screen shown.
+    InvalidateBestSize();
     Fit();
     Update();
     Refresh();

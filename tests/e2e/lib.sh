@@ -1,0 +1,56 @@
+# Helpers for the end-to-end runs: start the real editor under the X display of the
+# test run, find its window, press keys, keep a screenshot when something fails.
+# Each script sources this with the editor's path as $1 and xclose's as $2.
+set -u
+QUORVIX=$(readlink -f "$1")
+XCLOSE=$(readlink -f "$2")
+ARTIFACTS=${ARTIFACTS:-$PWD/e2e-artifacts}
+mkdir -p "$ARTIFACTS"
+WORK=$(mktemp -d /tmp/quorvix-e2e-XXXXXX)
+TITLE="Quorvix Version 1.0. By Orvanel."
+PID=""
+
+cleanup() {
+  [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  import -window root "$ARTIFACTS/$(basename "$0" .sh)-failure.png" 2>/dev/null || true
+  exit 1
+}
+
+# start_editor ARGS...: runs the editor in $WORK, sets PID and WID.
+start_editor() {
+  (cd "$WORK" && HOME="$WORK" exec "$QUORVIX" "$@" >"$WORK/stdout" 2>"$WORK/stderr") &
+  PID=$!
+  WID=""
+  for _ in $(seq 1 100); do
+    WID=$(xdotool search --onlyvisible --name "^${TITLE//./\\.}\$" 2>/dev/null | head -n 1)
+    [ -n "$WID" ] && break
+    sleep 0.1
+  done
+  [ -n "$WID" ] || fail "the window did not appear"
+  sleep 0.5
+  # Without a window manager the keyboard follows the pointer.
+  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  xdotool mousemove $((X + 20)) $((Y + 20))
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  sleep 0.2
+}
+
+# wait_exit: waits for the editor to end and sets RC to its exit status.
+wait_exit() {
+  for _ in $(seq 1 100); do
+    kill -0 "$PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$PID" 2>/dev/null && fail "the editor did not end"
+  wait "$PID"
+  RC=$?
+  PID=""
+}
+
+keys() { xdotool key --delay 60 "$@"; sleep 0.3; }

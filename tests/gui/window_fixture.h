@@ -1,0 +1,50 @@
+// A main window built for one test, with helpers to look at its tree.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/weakref.h>
+
+#include "app/core/json.h"
+#include "app/mywin.h"
+#include "support/gui_harness.h"
+
+class WindowTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        if (win) win->Destroy();
+        testing_support::settle(20);
+    }
+
+    Mywin* open(const std::string& raw = "", bool from_file = false, const wxString& file = "") {
+        StartText start;
+        start.bytes = raw;
+        start.from_file = from_file;
+        win = new Mywin(nullptr, "Quorvix test", file, start);
+        testing_support::settle(30);
+        return win.get();
+    }
+
+    // Replaces the document and refills the tree, as a successful parse does.
+    void load(const std::string& json_text) {
+        win->json = qv::parse(json_text);
+        win->filljson();
+    }
+
+    std::vector<wxTreeItemId> top() { return win->get_children(win->root); }
+    wxString text(const wxTreeItemId& item) { return win->content->GetItemText(item); }
+    std::string data(const wxTreeItemId& item) {
+        auto* d = dynamic_cast<ItemData*>(win->content->GetItemData(item));
+        return d ? d->bytes : std::string("<none>");
+    }
+    // The item under the hidden root reached by child indices.
+    wxTreeItemId at(std::initializer_list<int> indices) {
+        wxTreeItemId item = win->root;
+        for (int i : indices) item = win->get_children(item).at(static_cast<std::size_t>(i));
+        return item;
+    }
+
+    wxWeakRef<Mywin> win;
+};

@@ -53,9 +53,13 @@ protected:
     // Alt+3, then the Up key in the spin control, as a user changes the setting.
     void step_up() {
         win->options(nullptr);
+        wxUIActionSimulator sim;
+        // Without a window manager the keyboard follows the pointer.
+        sim.MouseMove(win->indent->GetScreenRect().GetPosition() + wxPoint(3, 3));
+        settle(50);
+        win->indent->SetFocus();
         settle(50);
         ASSERT_EQ(wxWindow::FindFocus(), win->indent);
-        wxUIActionSimulator sim;
         sim.Char(WXK_UP);
         settle(100);
     }

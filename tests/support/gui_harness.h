@@ -25,7 +25,7 @@ public:
     std::vector<std::string> messages;
 
 protected:
-    void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override;
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) override;
 
 private:
     wxLog* previous_;

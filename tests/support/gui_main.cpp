@@ -35,7 +35,8 @@ void settle(int ms) {
 LogCapture::LogCapture() { previous_ = wxLog::SetActiveTarget(this); }
 LogCapture::~LogCapture() { wxLog::SetActiveTarget(previous_); }
 
-void LogCapture::DoLogTextAtLevel(wxLogLevel level, const wxString& msg) {
+// The record's own text, without the time stamp that formatting would put before it.
+void LogCapture::DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo& info) {
     messages.push_back(std::string(msg.utf8_str()));
 }
 

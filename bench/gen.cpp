@@ -1,0 +1,158 @@
+// Writes the benchmark inputs: the same bytes for the same arguments on every run,
+// so timings of different runs and machines compare like with like.
+//
+//   qvbench_gen nested  OUT BYTES   arrays of objects with strings, integers, floats
+//                                   and nested arrays, about BYTES long
+//   qvbench_gen object  OUT N       an object of N members (name -> small integer)
+//   qvbench_gen names   OUT N       an array of the same N names as strings
+//   qvbench_gen ints    OUT N       an array of N small integers
+//   qvbench_gen strings OUT N       a flat array of N strings
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Rng {
+    std::uint64_t s;
+    std::uint64_t next() {
+        s ^= s << 13;
+        s ^= s >> 7;
+        s ^= s << 17;
+        return s;
+    }
+    std::uint64_t below(std::uint64_t n) { return next() % n; }
+};
+
+const char* const kWords[] = {"alpha", "bravo", "charlie", "delta", "echo", "foxtrot", "golf", "hotel",
+                              "india", "juliett", "kilo", "lima", "mike", "november", "oscar", "papa"};
+// Text the writers must agree on byte for byte: escapes, non-ASCII and a control.
+const char* const kOdd[] = {"caf\xc3\xa9 cr\xc3\xa8me", "quote \\\" and backslash \\\\", "tab\\tnew\\nline",
+                            "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "emoji \xf0\x9f\x99\x82", "ctrl \\u0001 end",
+                            "slash / kept"};
+
+void words(std::string& out, Rng& r, int n) {
+    out += '"';
+    for (int i = 0; i < n; ++i) {
+        if (i) out += ' ';
+        out += kWords[r.below(16)];
+    }
+    out += '"';
+}
+
+// Floats whose shortest form is the same in every correct writer: a few decimals,
+// and now and then one that needs an exponent.
+void number_float(std::string& out, Rng& r) {
+    char buf[64];
+    switch (r.below(8)) {
+        case 0: std::snprintf(buf, sizeof buf, "%de-%d", int(r.below(9) + 1), int(r.below(20) + 5)); break;
+        case 1: std::snprintf(buf, sizeof buf, "%d.5e+%d", int(r.below(9) + 1), int(r.below(40) + 17)); break;
+        default: std::snprintf(buf, sizeof buf, "%d.%03d", int(r.below(100000)) - 50000, int(r.below(999) + 1));
+    }
+    out += buf;
+}
+
+void record(std::string& out, Rng& r, std::uint64_t id) {
+    out += "{\"id\":" + std::to_string(id) + ",\"name\":";
+    words(out, r, 2);
+    out += ",\"score\":";
+    number_float(out, r);
+    out += ",\"count\":" + std::to_string(static_cast<long long>(r.below(2000000)) - 1000000);
+    if (r.below(16) == 0) out += ",\"big\":123456789012345678901234567890";
+    out += ",\"active\":";
+    out += r.below(2) ? "true" : "false";
+    out += ",\"note\":null,\"text\":";
+    if (r.below(4) == 0) {
+        out += '"';
+        out += kOdd[r.below(7)];
+        out += '"';
+    } else {
+        words(out, r, 6);
+    }
+    out += ",\"tags\":[";
+    for (int i = 0, n = int(r.below(4)); i < n; ++i) {
+        if (i) out += ',';
+        words(out, r, 1);
+    }
+    out += "],\"points\":[";
+    for (int i = 0, n = int(r.below(3) + 1); i < n; ++i) {
+        if (i) out += ',';
+        out += "[" + std::to_string(r.below(1000)) + ",";
+        number_float(out, r);
+        out += "]";
+    }
+    out += "],\"child\":{\"level\":" + std::to_string(r.below(10)) + ",\"empty\":{},\"list\":[]}}";
+}
+
+std::string name(std::uint64_t i) {
+    // Unique, with spread-out prefixes so that no hash or order is favoured.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "m%08llx-%07llu", static_cast<unsigned long long>((i * 2654435761u) & 0xffffffffu),
+                  static_cast<unsigned long long>(i));
+    return buf;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: qvbench_gen nested|object|names|ints|strings OUT SIZE\n");
+        return 2;
+    }
+    const std::string kind = argv[1];
+    const std::uint64_t n = std::strtoull(argv[3], nullptr, 10);
+    Rng r{0x9e3779b97f4a7c15ull};
+    std::string out;
+    if (kind == "nested") {
+        // Groups of records, so the document nests: [[{...}, ...], ...].
+        out.reserve(n + 4096);
+        out += '[';
+        std::uint64_t id = 0;
+        while (out.size() < n) {
+            if (id) out += ',';
+            out += '[';
+            for (int k = 0; k < 50; ++k) {
+                if (k) out += ',';
+                record(out, r, id++);
+            }
+            out += ']';
+        }
+        out += ']';
+    } else if (kind == "object" || kind == "names") {
+        const bool object = kind == "object";
+        out += object ? '{' : '[';
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (i) out += ',';
+            out += '"' + name(i) + '"';
+            if (object) out += ':' + std::to_string(i % 1000);
+        }
+        out += object ? '}' : ']';
+    } else if (kind == "ints") {
+        out += '[';
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (i) out += ',';
+            out += std::to_string(r.below(1000));
+        }
+        out += ']';
+    } else if (kind == "strings") {
+        out += '[';
+        for (std::uint64_t i = 0; i < n; ++i) {
+            if (i) out += ',';
+            out += "\"item " + std::to_string(i) + " ";
+            out += kWords[r.below(16)];
+            out += '"';
+        }
+        out += ']';
+    } else {
+        std::fprintf(stderr, "qvbench_gen: unknown kind %s\n", kind.c_str());
+        return 2;
+    }
+    FILE* f = std::fopen(argv[2], "wb");
+    if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
+        std::perror(argv[2]);
+        return 1;
+    }
+    return 0;
+}

@@ -1,5 +1,140 @@
+// The tree's keys: the insert-inside flag, Enter and Delete, and moving a member or
+// element one place among its siblings. The document changes first, then the items
+// are patched in place; nothing refills the tree.
+#include <utility>
+
+#include "app/core/document.h"
 #include "app/mywin.h"
 
-// Not built yet: filled in by its own change.
-void Mywin::keypress(wxKeyEvent& event) { event.Skip(); }
-void Mywin::delete_item() {}
+namespace {
+
+// The tree's focused item, or an invalid one. On GTK the hidden root is the current
+// item after every fill; it is no item the user can act on.
+wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
+    wxTreeItemId f = tree->GetFocusedItem();
+    if (!f.IsOk() || f == root) return wxTreeItemId();
+    return f;
+}
+
+void set_index(wxTreeCtrl* tree, const wxTreeItemId& item, std::int64_t index) {
+    std::string bytes = qv::corrected(qv::Value::integer(index));
+    if (auto* data = dynamic_cast<ItemData*>(tree->GetItemData(item))) {
+        data->bytes = std::move(bytes);
+        return;
+    }
+    wxTreeItemData* old = tree->GetItemData(item);
+    tree->SetItemData(item, new ItemData(std::move(bytes)));
+    delete old;
+}
+
+// Exchanges the focused member or element with its neighbour one place up (-1) or
+// down (+1). Nothing focused, a value item, a scalar document's item and a move past
+// either end change nothing.
+void move(Mywin& w, int step) {
+    wxTreeItemId f = focused_item(w.content, w.root);
+    if (!f.IsOk()) return;
+    qv::KeyPath path = w.keys(f);
+    const qv::Value last = path.back();
+    path.pop_back();
+    qv::Value& parent = qv::getFromDict(w.json, path);
+
+    std::int64_t index = 0;
+    if (parent.is_array()) {
+        if (!last.is_integer() || !last.int_fits64()) return;
+        qv::Array& elements = parent.as_array();
+        index = last.as_int64();
+        const std::int64_t other = index + step;
+        if (index < 0 || index >= static_cast<std::int64_t>(elements.size())) return;
+        if (other < 0 || other >= static_cast<std::int64_t>(elements.size())) return;
+        // In place, so this also serves when the array is the document itself.
+        std::swap(elements[static_cast<std::size_t>(index)], elements[static_cast<std::size_t>(other)]);
+    } else if (parent.is_object()) {
+        if (!last.is_string()) return;
+        qv::Object& members = parent.as_object();
+        auto it = members.find(last.as_string());
+        if (it == members.end()) return;
+        const std::ptrdiff_t pos = it - members.begin();
+        const std::ptrdiff_t other = pos + step;
+        if (other < 0 || other >= static_cast<std::ptrdiff_t>(members.size())) return;
+        // The order changes only by a rebuild: the object's index follows its
+        // members, so the two names are exchanged in a new object that takes the old
+        // one's place (the document itself for a member of the root).
+        const std::ptrdiff_t lo = std::min(pos, other);
+        qv::Object rebuilt;
+        rebuilt.reserve(members.size());
+        for (auto m = members.begin(); m != members.end(); ++m) {
+            const std::ptrdiff_t k = m - members.begin();
+            auto source = members.begin() + (k == lo ? lo + 1 : k == lo + 1 ? lo : k);
+            rebuilt.insert({source->first, std::move(source.value())});
+        }
+        parent = qv::Value::object(std::move(rebuilt));
+    } else {
+        return;
+    }
+
+    wxTreeItemId n = step < 0 ? w.content->GetPrevSibling(f) : w.content->GetNextSibling(f);
+    if (!n.IsOk()) return;
+    auto data = w.getmetadata(f, n);
+    w.swapmetadata(f, n, data);
+    if (parent.is_array()) {
+        // The exchange carried the indices along with the contents; each item takes
+        // back the index of its own place.
+        set_index(w.content, f, index);
+        set_index(w.content, n, index + step);
+    }
+}
+
+}  // namespace
+
+void Mywin::keypress(wxKeyEvent& event) {
+    const int code = event.GetKeyCode();
+    if (code != WXK_TAB) expanded = 0;
+    if (code == 13) {
+        edit_label();
+        event.Skip();
+    } else if (code == WXK_DELETE) {
+        delete_item();
+        event.Skip();
+    } else if (code == WXK_RIGHT) {
+        expanded = 1;
+        event.Skip();
+    } else if (code == WXK_UP && event.ControlDown()) {
+        move(*this, -1);
+    } else if (code == WXK_DOWN && event.ControlDown()) {
+        move(*this, +1);
+    } else {
+        event.Skip();
+    }
+}
+
+void Mywin::delete_item() {
+    wxTreeItemId f = focused_item(content, root);
+    if (!f.IsOk()) return;
+    qv::KeyPath path = keys(f);
+    {
+        qv::KeyPath holder(path.begin(), path.end() - 1);
+        // A value item, and the one item of a scalar document, sit in no container.
+        if (!qv::getFromDict(json, holder).is_container()) return;
+    }
+    qv::DeleteDict(json, path);
+
+    const qv::Value& last = path.back();
+    wxTreeItemId parent = content->GetItemParent(f);
+    if (last.is_integer() && last.int_fits64() && parent.IsOk()) {
+        // One walk over the siblings: the element items after the removed one each
+        // move down one place.
+        std::int64_t next = last.as_int64();
+        bool after = false;
+        wxTreeItemIdValue cookie;
+        for (wxTreeItemId child = content->GetFirstChild(parent, cookie); child.IsOk();
+             child = content->GetNextChild(parent, cookie)) {
+            if (child == f) {
+                after = true;
+            } else if (after && content->GetItemData(child)) {
+                set_index(content, child, next++);
+            }
+        }
+    }
+    content->Delete(f);
+    Refresh();
+}

@@ -28,6 +28,16 @@ std::string join(const std::string& a, const std::string& b) {
     return a + sep + b;
 }
 
+std::string downloads_folder() {
+#ifdef _WIN32
+    return join(home_folder(), "downloads");
+#else
+    return join(home_folder(), "Downloads");
+#endif
+}
+
+long own_pid() { return static_cast<long>(getpid()); }
+
 bool open_file(const std::string& path) {
     if (open_file_hook) return open_file_hook(path);
     return wxLaunchDefaultApplication(wxString::FromUTF8(path));

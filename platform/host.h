@@ -14,6 +14,12 @@ std::string home_folder();
 // Joins path components with the native separator.
 std::string join(const std::string& a, const std::string& b);
 
+// The user's downloads folder below the home folder; it is never created here.
+std::string downloads_folder();
+
+// The program's own process id.
+long own_pid();
+
 // Opens a file or a web address with the desktop's default program; false on failure.
 bool open_file(const std::string& path);
 bool open_url(const std::string& url);

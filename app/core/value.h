@@ -90,6 +90,7 @@ public:
 
 private:
     Kind kind_;
+    bool big_ = false;     // an Integer held as decimal text in s_ (beside kind_: a value is 16 bytes)
     union {
         std::int64_t i_;
         double d_;
@@ -97,7 +98,6 @@ private:
         Array* a_;
         Object* o_;
     };
-    bool big_ = false;     // an Integer held as decimal text in s_
     void release() noexcept;
 };
 

@@ -1,5 +1,6 @@
 // Inserting a new value: first in its container or right after the focused item,
 // shown in place in the tree without a refill.
+#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -189,10 +190,12 @@ void Mywin::append_list(const qv::Value& key, const qv::Value& value) {
         if (!after) continue;
         ItemData* d = item_data(content, child);
         if (!d) continue;
-        qv::Value index = qv::uncorrected(d->bytes);
-        if (index.is_integer() && index.int_fits64()) {
-            d->bytes = qv::corrected(qv::Value::integer(index.as_int64() + 1));
-        }
+        // An index is plain decimal digits; reading them directly keeps a renumbering
+        // of a long array cheap.
+        std::int64_t index = 0;
+        const char* end = d->bytes.data() + d->bytes.size();
+        auto [stop, error] = std::from_chars(d->bytes.data(), end, index);
+        if (error == std::errc() && stop == end && index >= 0) d->bytes = std::to_string(index + 1);
     }
 }
 

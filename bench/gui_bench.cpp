@@ -10,6 +10,7 @@
 // sides can be seen to agree), then "RSS <peak kB>".
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -231,6 +232,20 @@ int main(int argc, char** argv) {
 
     if (kase == "open" && ours) {
         doc = qv::Value();
+        // What the open dialog alone costs (made, answered, destroyed): Open's path
+        // has it and the floor has not.
+        std::vector<double> dialog;
+        for (int i = 0; i < runs; ++i) {
+            const double t0 = now();
+            {
+                wxFileDialog d(win, "Please choose the JSON file to open.", "", "", "JSON file (*.json)|*.json",
+                               wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                d.ShowModal();
+            }
+            dialog.push_back(now() - t0);
+        }
+        std::sort(dialog.begin(), dialog.end());
+        std::printf("NOTE open dialog alone %.1f ms\n", dialog[dialog.size() / 2] * 1000);
         for (int i = 0; i < runs; ++i) {
             empty_tree();
             timed([&] {

@@ -1,0 +1,39 @@
+// Case folding for Find: the Unicode simple lower-case mapping of each character,
+// the same whatever locale the process runs in, and the case-folded search of the
+// raw text in the editor's own position convention. No dependency on the GUI toolkit.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The simple lower-case mapping of one character: one character for one character.
+// A mapping that would change the number of UTF-16 units the character takes is not
+// applied, so that a folded text keeps the positions of the text.
+char32_t fold_char(char32_t c);
+
+// `s` with every character folded.
+std::u32string fold(std::u32string_view s);
+
+// Folds `text` in place and tells whether it then contains `folded_needle` (already
+// folded). In place, so that a walk over many items reuses one buffer.
+bool folded_contains(std::u32string& text, std::u32string_view folded_needle);
+
+// A hit of the raw-text search, as positions of the text control (code points, a
+// line break counting one): the found characters run from `from` to `to`.
+struct RawHit {
+    std::size_t from;
+    std::size_t to;
+};
+
+// Searches `text` (the control's characters, line breaks as "\n") for `needle`,
+// both folded, from the control position `start` forward. The comparison runs over
+// the editor's raw positions (a line break as CR LF, a character beyond U+FFFF as two
+// UTF-16 units), so a needle holding a CR or a lone unit matches as it would there;
+// the hit is mapped back to control positions. Nothing before `start` is found.
+std::optional<RawHit> find_in_raw(std::u32string_view text, std::size_t start, std::u32string_view needle);
+
+}  // namespace qv

@@ -1,0 +1,77 @@
+#include <clocale>
+
+#include <gtest/gtest.h>
+
+#include "app/core/fold.h"
+
+namespace {
+
+std::u32string folded(std::u32string_view s) { return qv::fold(s); }
+
+}  // namespace
+
+TEST(Fold, SimpleLowerCasePerCharacter) {
+    struct Case {
+        std::u32string in, out;
+    } cases[] = {
+        {U"NAME name FileName", U"name name filename"},
+        {U"\u00C9t\u00E9 \u00C0 \u00DF", U"\u00E9t\u00E9 \u00E0 \u00DF"},   // É, À; ß stays
+        {U"\u0391\u03A9\u0416", U"\u03B1\u03C9\u0436"},                  // Greek, Cyrillic
+        {U"\u0130", U"i"},                                              // İ: one character
+        {U"\U00010400", U"\U00010428"},                                 // beyond U+FFFF
+        {U"1-2_3 \u4E2D", U"1-2_3 \u4E2D"},                              // no case at all
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(folded(c.in), c.out);
+        EXPECT_EQ(folded(c.in).size(), c.in.size());
+    }
+}
+
+TEST(Fold, SameUnderTheCLocale) {
+    const char* before = std::setlocale(LC_ALL, nullptr);
+    std::string saved = before ? before : "C";
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(qv::fold_char(U'\u00C9'), U'\u00E9');
+    EXPECT_EQ(qv::fold_char(U'\u00E9'), U'\u00E9');
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST(Fold, ContainsIsASubstringTestOnFoldedText) {
+    const std::u32string needle = qv::fold(U"Name");
+    for (std::u32string text : {U"name", U"NAME", U"FileName"}) EXPECT_TRUE(qv::folded_contains(text, needle));
+    for (std::u32string text : {U"nam", U"n ame", U""}) EXPECT_FALSE(qv::folded_contains(text, needle));
+}
+
+TEST(FindInRaw, HitsAsControlPositions) {
+    struct Case {
+        const char* what;
+        std::u32string text;
+        std::size_t start;
+        std::u32string needle;
+        std::size_t from, to;
+    } cases[] = {
+        {"after a line break", U"ab\ncd", 0, U"CD", 3, 5},
+        {"upper finds lower", U"xabc", 0, U"ABC", 1, 4},
+        {"lower finds upper", U"xABC", 0, U"abc", 1, 4},
+        {"accented capital", U"caf\u00E9 CAF\u00C9", 0, U"\u00C9", 3, 4},
+        {"from the start on", U"caf\u00E9 CAF\u00C9", 4, U"\u00C9", 8, 9},
+        {"after a pair", U"\U0001F600x\ny", 0, U"Y", 3, 4},
+        {"needle beyond U+FFFF", U"a\U0001F600b", 0, U"\U0001F600B", 1, 3},
+        {"hit at the start itself", U"abab", 2, U"ab", 2, 4},
+        {"needle with CR LF spans the break", U"ab\ncd", 0, U"b\r\nc", 1, 4},
+    };
+    for (const Case& c : cases) {
+        auto hit = qv::find_in_raw(c.text, c.start, c.needle);
+        ASSERT_TRUE(hit) << c.what;
+        EXPECT_EQ(hit->from, c.from) << c.what;
+        EXPECT_EQ(hit->to, c.to) << c.what;
+    }
+}
+
+TEST(FindInRaw, MissesWhatLiesBeforeTheStart) {
+    EXPECT_FALSE(qv::find_in_raw(U"abc\nxyz", 2, U"AB"));
+    EXPECT_FALSE(qv::find_in_raw(U"abc", 0, U"abcd"));
+    EXPECT_FALSE(qv::find_in_raw(U"", 0, U"a"));
+    // A start past the end finds nothing rather than reading outside the text.
+    EXPECT_FALSE(qv::find_in_raw(U"abc", 10, U"c"));
+}

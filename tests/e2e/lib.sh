@@ -36,7 +36,11 @@ start_editor() {
   sleep 0.5
   # Without a window manager the keyboard follows the pointer.
   eval "$(xdotool getwindowgeometry --shell "$WID")"
-  xdotool mousemove $((X + 20)) $((Y + 20))
+  # The raw screen can be wider than the display, which puts X below 0.
+  local px=$((X + 20)) py=$((Y + 20))
+  [ "$px" -lt 1 ] && px=1
+  [ "$py" -lt 1 ] && py=1
+  xdotool mousemove "$px" "$py"
   xdotool windowfocus --sync "$WID" 2>/dev/null || true
   sleep 0.2
 }

@@ -9,13 +9,13 @@ void inform(const wxString& text, const wxString& caption) {
     wxMessageBox(text, caption, wxOK | wxICON_INFORMATION);
 }
 
-}  // namespace
-
 // Only an empty container may change its kind: a scalar root (the empty string, 0,
 // false, null) holds a value and is refused like any other filled document.
-static bool is_empty_document(const qv::Value& json) {
+bool is_empty_document(const qv::Value& json) {
     return json == qv::Value::array() || json == qv::Value::object();
 }
+
+}  // namespace
 
 void Mywin::changerootnode(wxEvent* event) {
     if (!is_empty_document(json)) {

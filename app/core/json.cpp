@@ -221,7 +221,14 @@ private:
         Frame f = frames_.back();
         frames_.pop_back();
         std::size_t count = values_.size() - f.vstart;
-        if (!f.object) {
+        if (!f.object && f.vstart == 0 && count >= 4096) {
+            // A large array that fills the whole scratch stack (the usual case for the
+            // document's main list) takes the stack itself instead of a copy of it: for
+            // large documents the copy costs more in fresh pages than in moves.
+            Array a = std::move(values_);
+            values_ = std::vector<Value>();
+            values_.push_back(Value::array(std::move(a)));
+        } else if (!f.object) {
             Array a;
             a.reserve(count);
             for (std::size_t k = f.vstart; k < values_.size(); ++k) a.push_back(std::move(values_[k]));
@@ -449,9 +456,78 @@ void write_scalar(std::string& out, const Value& v) {
     }
 }
 
+std::size_t written_string_size(const std::string& s) {
+    std::size_t n = s.size() + 2;
+    for (unsigned char c : s) {
+        if (c < 0x20) n += (c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f') ? 1 : 5;
+        else if (c == '"' || c == '\\') n += 1;
+        else if (c == 0xED) n += 3;  // at most: a kept surrogate takes 6 bytes for 3
+    }
+    return n;
+}
+
+// Close to the written size, a little above (floats are counted at their longest), so
+// the text is written into one buffer: growing it step by step would copy it and
+// touch twice its pages.
+std::size_t written_size(const Value& root, int spaces) {
+    std::size_t step = spaces < 0 ? 0 : static_cast<std::size_t>(spaces);
+    std::size_t n = 0;
+    auto scalar = [&n](const Value& v) {
+        switch (v.kind()) {
+            case Kind::Null:
+            case Kind::True: n += 4; break;
+            case Kind::False: n += 5; break;
+            case Kind::Integer:
+                if (v.int_fits64()) {
+                    std::int64_t i = v.as_int64();
+                    std::uint64_t u = i < 0 ? 0 - static_cast<std::uint64_t>(i) : static_cast<std::uint64_t>(i);
+                    n += i < 0 ? 2 : 1;
+                    for (; u >= 10; u /= 10) ++n;
+                } else {
+                    n += v.int_text().size();
+                }
+                break;
+            case Kind::Float: n += 24; break;
+            case Kind::String: n += written_string_size(v.as_string()); break;
+            default: break;
+        }
+    };
+    struct Frame {
+        const Value* v;
+        std::size_t next;
+    };
+    std::vector<Frame> stack;
+    auto start = [&](const Value& v) {
+        if (!v.is_container()) return scalar(v);
+        std::size_t count = v.size();
+        n += 2 + count;  // brackets and commas
+        // One line per item and one for the closing bracket, each indented.
+        if (spaces >= 0 && count) n += (count + 1) * (1 + stack.size() * step) + count * step;
+        if (count) stack.push_back(Frame{&v, 0});
+    };
+    start(root);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.next == f.v->size()) {
+            stack.pop_back();
+            continue;
+        }
+        std::size_t idx = f.next++;
+        if (f.v->is_array()) {
+            start(f.v->as_array()[idx]);
+        } else {
+            const auto& m = f.v->as_object().values_container()[idx];
+            n += written_string_size(m.first) + 2;
+            start(m.second);
+        }
+    }
+    return n;
+}
+
 // spaces < 0: the compact form.
 std::string write(const Value& root, int spaces) {
     std::string out;
+    out.reserve(written_size(root, spaces));
     struct Frame {
         const Value* v;
         std::size_t next;

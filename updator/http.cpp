@@ -12,11 +12,6 @@ namespace {
 
 constexpr long max_redirects = 10;
 
-void global_init() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 std::string lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -65,9 +60,14 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
+void init() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
 bool get(const std::string& url, const Options& options, size_t max_bytes, std::string& body,
          std::string& error) {
-    global_init();
+    init();
     CURL* easy = curl_easy_init();
     if (!easy) {
         error = "cannot start a transfer";
@@ -167,7 +167,7 @@ bool Stream::wait(long ms) {
 bool Stream::open(const std::string& url, const Options& options, long header_timeout_ms,
                   std::string& error) {
     static_assert(sizeof(error_buffer_) >= CURL_ERROR_SIZE, "curl's error text must fit");
-    global_init();
+    init();
     close();
     easy_ = curl_easy_init();
     multi_ = curl_multi_init();

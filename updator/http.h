@@ -13,9 +13,13 @@ typedef void CURLM;
 
 namespace updator::http {
 
+// Sets up the transfer library once; call it on the GUI thread before any worker
+// thread uses this client.
+void init();
+
 struct Options {
     std::string ca_file;              // the authorities trusted for the server's certificate
-    long connect_timeout_ms = 20000;  // a connection not made in this time fails
+    long connect_timeout_ms = 10000;  // a connection not made in this time fails
     long stall_timeout_s = 60;        // a transfer below 1 byte/s for this long fails
 };
 

@@ -36,6 +36,7 @@ void run(const std::string& title, const std::string& version, int portable) {
 
 void check_update(const std::string& title, const std::string& version, long pid, int portable,
                   const Source& source) {
+    http::init();
     // The window is the toolkit's: only its own handlers destroy it.
     new Updator(nullptr, title, version, pid, portable, source);
     std::thread(check_thread, title, version, source).detach();

@@ -36,9 +36,9 @@ struct Source {
     std::string base;            // the update server's HTTPS origin, without a trailing "/"
     std::string ca_file;         // authorities trusted for the server's certificate
     std::string signer_ca_file;  // authorities trusted for the installer's signer
-    long connect_timeout_ms = 20000;
+    long connect_timeout_ms = 10000;
     long stall_timeout_s = 60;         // a transfer under 1 byte/s for this long fails
-    long header_timeout_ms = 30000;    // the GUI's longest wait for the installer's headers
+    long header_timeout_ms = 15000;    // the GUI's longest wait for the installer's headers
     int signature_timeout_ms = 30000;  // the verifier's longest run
 
     static Source program();

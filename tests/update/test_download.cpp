@@ -1,5 +1,7 @@
 // The installer's download, its tests and the hand-over, against the loopback server.
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -322,4 +324,30 @@ TEST_F(Download, AnInstallerTheDesktopCannotOpenDoesNotEndTheProgram) {
     EXPECT_EQ(opened_files, std::vector<std::string>{target});
     EXPECT_EQ(testing_support::last_exit_status, -1);
     EXPECT_EQ(loopback::read_file(target), signed_exe);
+}
+
+TEST_F(Download, ALargeBodyGoesToTheFileInChunksOfAtMostOneMebibyte) {
+    std::string big;
+    for (size_t i = 0; big.size() < 3 * updator::chunk_size + 12345; ++i) big += std::to_string(i) + ",";
+    std::ofstream(loopback::fixture("big.bin"), std::ios::binary) << big;
+    Server::get().reset({{installer_path, file("big.bin")}});
+    wxWeakRef<updator::Updator> w;
+    testing::internal::CaptureStdout();
+
+    wxTEST_DIALOG(
+        {
+            w = accept("2.0");
+            loopback::wait_until([&] { return gone(w); });
+        },
+        ExpectBox(unable_to_download, "Warning.", info_box, wxID_OK));
+    std::istringstream out(testing::internal::GetCapturedStdout());
+    long long previous = 0, total = 0;
+    for (std::string line; std::getline(out, line);) {
+        total = std::stoll(line);
+        EXPECT_GT(total, previous);
+        EXPECT_LE(total - previous, static_cast<long long>(updator::chunk_size));
+        previous = total;
+    }
+    EXPECT_EQ(total, static_cast<long long>(big.size()));
+    EXPECT_TRUE(loopback::read_file(target) == big);
 }

@@ -14,6 +14,8 @@ namespace qv {
 using KeyPath = std::vector<Value>;
 
 // The value at the path, inside the document (not a copy). Empty path: the document.
+// A step into a string gives a new one-character string, which lives in a per-thread
+// slot until the next such step: it is no place in the document.
 Value& getFromDict(Value& dataDict, const KeyPath& mapList);
 const Value& getFromDict(const Value& dataDict, const KeyPath& mapList);
 
@@ -30,7 +32,8 @@ std::string corrected(const Value& i);
 Value uncorrected(const std::string& i);
 
 // The text a tree shows for a scalar: a string unchanged, an integer in decimal,
-// "True"/"False", "None" for null, a float as float_text gives it.
+// "True"/"False", "None" for null, a float as float_text gives it. A container has
+// none (ModelError).
 std::string plain_text(const Value& v);
 
 // Shortest round-trip digits; positional with ".0" for decimal exponents -4..15,

@@ -85,7 +85,8 @@ public:
     friend bool operator==(const Value& a, const Value& b);
     friend bool operator!=(const Value& a, const Value& b) { return !(a == b); }
 
-    // Same kind and same content throughout (true is not 1, 1 is not 1.0).
+    // Same kind and same content throughout (true is not 1, 1 is not 1.0), members in
+    // the same order, floats bit for bit (0.0 is not -0.0).
     bool identical(const Value& other) const;
 
 private:

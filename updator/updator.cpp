@@ -1,5 +1,7 @@
 #include "updator/updator.h"
 
+#include <stdexcept>
+
 #include <wx/msgdlg.h>
 
 #include "platform/host.h"

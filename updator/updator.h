@@ -25,7 +25,7 @@ class Stream;
 
 // Starts the update check and returns at once. `portable` is 1 for a portable build,
 // which is sent to the maker's page instead of downloading an installer.
-void run(const std::string& title, const std::string& version, int portable);
+void run(const std::string& title, const std::string& version, int portable = 0);
 
 // Test seam: when set, run calls it instead of starting the check.
 extern std::function<void(const std::string&, const std::string&, int)> run_hook;

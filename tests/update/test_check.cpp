@@ -38,10 +38,11 @@ protected:
         ASSERT_TRUE(loopback::wait_until([] { return updator::there_is_an_update.load() != nullptr; }))
             << what;
         // The result is acted on at the next tick of the 300 ms timer.
-        testing_support::settle(450);
         if (end == End::destroyed) {
-            EXPECT_TRUE(gone(w)) << what;
+            EXPECT_TRUE(loopback::wait_until([&] { return gone(w); })) << what;
         } else {
+            ASSERT_TRUE(loopback::wait_until([&] { return gone(w) || !w->dtimer->IsRunning(); })) << what;
+            testing_support::settle(50);
             ASSERT_FALSE(gone(w)) << what;
             EXPECT_FALSE(w->IsShown()) << what;
             EXPECT_FALSE(w->dtimer->IsRunning()) << what;

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
     wxApp::SetInstance(new BenchApp);
     int wx_argc = 1;
     if (!wxEntryStart(wx_argc, argv) || !wxTheApp->CallOnInit()) {
-        std::fprintf(stderr, "qvbench_gui: cannot start the toolkit (is there a display?)\n");
+        std::fprintf(stderr, "qvbench_gui: cannot start the toolkit on display %s\n", getenv("DISPLAY") ? getenv("DISPLAY") : "(none)");
         return 1;
     }
     // The editor's window starts no update check here.

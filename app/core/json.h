@@ -12,7 +12,7 @@ namespace qv {
 
 // Deepest nesting of arrays and objects that the reader accepts. The toolkit's tree
 // code recurses once per level, so a deeper document is refused with a decode error.
-constexpr std::size_t kMaxDepth = 5000;
+constexpr std::size_t kMaxDepth = 1000;
 
 // A text that is not JSON. `pos` counts code points of the text before the offending
 // token, `lineno` is 1 plus the line feeds before it, `colno` counts from 1 after the

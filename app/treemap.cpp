@@ -70,15 +70,7 @@ void Mywin::filljson() {
     Refresh();
 }
 
-std::vector<wxTreeItemId> Mywin::get_children(const wxTreeItemId& c) {
-    std::vector<wxTreeItemId> children;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = content->GetFirstChild(c, cookie); child.IsOk();
-         child = content->GetNextChild(c, cookie)) {
-        children.push_back(child);
-    }
-    return children;
-}
+std::vector<wxTreeItemId> Mywin::get_children(const wxTreeItemId& c) { return getkids(content, c); }
 
 qv::KeyPath Mywin::keys(const wxTreeItemId& f, bool kf) {
     qv::KeyPath path;

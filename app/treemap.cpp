@@ -43,7 +43,7 @@ void create_tree_from_json(const wxTreeItemId& parent, const qv::Value& data, wx
         if (c.is_object()) {
             const auto& member = *(c.as_object().begin() + static_cast<std::ptrdiff_t>(i));
             const qv::Value& value = member.second;
-            wxTreeItemId item = append(tree, where, to_wx(member.first), qv::corrected(qv::Value::string(member.first)));
+            wxTreeItemId item = append(tree, where, to_wx(member.first), qv::write_string_compact(member.first));
             if (value.is_scalar()) {
                 append(tree, item, to_wx(qv::plain_text(value)), qv::corrected(value));
             } else {

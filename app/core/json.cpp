@@ -585,4 +585,11 @@ std::string write_compact(const Value& v) { return write(v, -1); }
 
 std::string write_indented(const Value& v, int spaces) { return write(v, spaces < 0 ? 0 : spaces); }
 
+std::string write_string_compact(const std::string& s) {
+    std::string out;
+    out.reserve(s.size() + 2);
+    write_string(out, s);
+    return out;
+}
+
 }  // namespace qv

@@ -43,4 +43,8 @@ std::string write_compact(const Value& v);
 // line breaks, members written as "name": value; empty containers as [] and {}.
 std::string write_indented(const Value& v, int spaces);
 
+// The compact form of the string `s`, as write_compact gives it for a string value;
+// the tree's fill writes member names this way without wrapping each in a value.
+std::string write_string_compact(const std::string& s);
+
 }  // namespace qv

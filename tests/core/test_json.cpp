@@ -277,3 +277,10 @@ TEST(JsonRoundTrip, ReadingThenWritingChangesNothing) {
         EXPECT_EQ(bits(back.as_double()), bits(d)) << d;
     }
 }
+
+TEST(JsonWriter, StringCompactFormMatchesTheValueForm) {
+    for (std::string s : {std::string(""), std::string("plain"), std::string("q\"b\\s/\n\t\x01"),
+                          std::string("\xc3\xa9\xf0\x9f\x98\x80"), qv::parse("\"\\ud800x\"").as_string()}) {
+        EXPECT_EQ(qv::write_string_compact(s), qv::write_compact(qv::Value::string(s)));
+    }
+}

@@ -5,17 +5,6 @@
 # document unchanged; close by the close box with exit status 0.
 . "$(dirname "$0")/lib.sh"
 
-# wait_window NAME: prints the id of the visible window titled exactly NAME.
-wait_window() {
-  local id=""
-  for _ in $(seq 1 50); do
-    id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window \"$1\""
-  echo "$id"
-}
 # no_window NAME: fails when a window titled NAME is still shown.
 no_window() {
   sleep 0.3

@@ -6,26 +6,6 @@
 # Ctrl+S writes.
 . "$(dirname "$0")/lib.sh"
 
-saved() { cat "$WORK/doc.json"; }
-save() {
-  keys ctrl+s
-  # "File Saved!" is a message box; Return closes it.
-  keys Return
-}
-expect_saved() {
-  [ "$(saved)" = "$1" ] || fail "$2: saved $(saved), expected $1"
-}
-# wait_window NAME: prints the id of the visible window titled exactly NAME.
-wait_window() {
-  local id=""
-  for _ in $(seq 1 50); do
-    id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1)
-    [ -n "$id" ] && break
-    sleep 0.1
-  done
-  [ -n "$id" ] || fail "no window \"$1\""
-  echo "$id"
-}
 PROMPT="Please enter the new value for this item."
 
 printf '{"n": 5, "s": "abc", "b": true}' >"$WORK/doc.json"

@@ -22,16 +22,34 @@ fail() {
   exit 1
 }
 
+# wait_window NAME: prints the id of the visible window titled exactly NAME.
+wait_window() {
+  local id=""
+  for _ in $(seq 1 100); do
+    id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && break
+    sleep 0.1
+  done
+  [ -n "$id" ] || fail "no window \"$1\""
+  echo "$id"
+}
+
+# The document the editor was started on, saved with Ctrl+S and compared.
+saved() { cat "$WORK/doc.json"; }
+save() {
+  keys ctrl+s
+  # "File Saved!" is a message box; Return closes it.
+  keys Return
+}
+expect_saved() {
+  [ "$(saved)" = "$1" ] || fail "$2: saved $(saved), expected $1"
+}
+
 # start_editor ARGS...: runs the editor in $WORK, sets PID and WID.
 start_editor() {
   (cd "$WORK" && HOME="$WORK" exec "$QUORVIX" "$@" >"$WORK/stdout" 2>"$WORK/stderr") &
   PID=$!
-  WID=""
-  for _ in $(seq 1 100); do
-    WID=$(xdotool search --onlyvisible --name "^${TITLE//./\\.}\$" 2>/dev/null | head -n 1)
-    [ -n "$WID" ] && break
-    sleep 0.1
-  done
+  WID=$(wait_window "$TITLE")
   [ -n "$WID" ] || fail "the window did not appear"
   sleep 0.5
   # Without a window manager the keyboard follows the pointer.

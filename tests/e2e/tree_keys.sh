@@ -4,15 +4,6 @@
 # finds an item. Each step is checked in the file that Ctrl+S writes.
 . "$(dirname "$0")/lib.sh"
 
-saved() { cat "$WORK/doc.json"; }
-save() {
-  keys ctrl+s
-  # "File Saved!" is a message box; Return closes it.
-  keys Return
-}
-expect_saved() {
-  [ "$(saved)" = "$1" ] || fail "$2: saved $(saved), expected $1"
-}
 
 printf '[1, 2, 3]' >"$WORK/doc.json"
 start_editor -f doc.json

@@ -1,11 +1,14 @@
-// Answers a file dialog in a test: records its message, sets the chosen folder and
-// name the way a user's choice does, and closes it with `id`.
+// Answers the file dialogs and the save confirmation in a test.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/msgdlg.h>
 #include <wx/testing.h>
 
+// Records the dialog's message, sets the chosen folder and name the way a user's
+// choice does, and closes it with `id`.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog> {
 public:
     ExpectFileDialog(const wxString& path, int id = wxID_OK, wxString* message = nullptr)
@@ -27,4 +30,14 @@ private:
     wxString path_;
     int id_;
     wxString* message_;
+};
+
+// Expects the confirmation that Save shows.
+class ExpectSaved : public wxExpectModalBase<wxMessageDialog> {
+protected:
+    int OnInvoked(wxMessageDialog* dlg) const override {
+        EXPECT_EQ(dlg->GetMessage(), "File Saved!");
+        EXPECT_EQ(dlg->GetTitle(), "Great!");
+        return wxID_OK;
+    }
 };

@@ -17,14 +17,6 @@ using testing_support::settle;
 
 namespace {
 
-class ExpectSaved : public wxExpectModalBase<wxMessageDialog> {
-protected:
-    int OnInvoked(wxMessageDialog* dlg) const override {
-        EXPECT_EQ(dlg->GetMessage(), "File Saved!");
-        return wxID_OK;
-    }
-};
-
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});

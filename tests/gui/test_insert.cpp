@@ -10,18 +10,6 @@ class Insert : public WindowTest {
 protected:
     void SetUp() override { open(); }
     std::string doc() { return qv::write_compact(win->json); }
-    std::string shape(const wxTreeItemId& item) {
-        std::string out;
-        for (const wxTreeItemId& kid : win->get_children(item)) {
-            if (!out.empty()) out += " ";
-            out += std::string(text(kid).utf8_str()) + "{" + data(kid) + "}";
-            std::string below = shape(kid);
-            if (!below.empty()) out += "(" + below + ")";
-        }
-        return out;
-    }
-    std::string tree() { return shape(win->root); }
-    void focus(const wxTreeItemId& item) { win->content->SelectItem(item); }
 
     // Presses "Insert item." choosing `kind`; an object target also gets `name`.
     void insert(long kind) { wxTEST_DIALOG(win->additem(nullptr), wxExpectModal<choice_d>(kind)); }

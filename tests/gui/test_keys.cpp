@@ -15,19 +15,6 @@ protected:
         return event.GetSkipped();
     }
     std::string doc() { return qv::write_compact(win->json); }
-    // The items under the hidden root as text{data}, each with its children.
-    std::string tree() { return shape(win->root); }
-    std::string shape(const wxTreeItemId& item) {
-        std::string out;
-        for (const wxTreeItemId& kid : win->get_children(item)) {
-            if (!out.empty()) out += " ";
-            out += std::string(text(kid).utf8_str()) + "{" + data(kid) + "}";
-            std::string below = shape(kid);
-            if (!below.empty()) out += "(" + below + ")";
-        }
-        return out;
-    }
-    void focus(const wxTreeItemId& item) { win->content->SelectItem(item); }
 };
 
 TEST_F(TreeKeys, MoveExchangesElementsAndKeepsEachItemsIndex) {

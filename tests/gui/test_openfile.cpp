@@ -11,19 +11,6 @@
 namespace fs = std::filesystem;
 using testing_support::settle;
 
-namespace {
-
-class ExpectSaved : public wxExpectModalBase<wxMessageDialog> {
-protected:
-    int OnInvoked(wxMessageDialog* dlg) const override {
-        EXPECT_EQ(dlg->GetMessage(), "File Saved!");
-        EXPECT_EQ(dlg->GetTitle(), "Great!");
-        return wxID_OK;
-    }
-};
-
-}  // namespace
-
 class OpenSave : public WindowTest {
 protected:
     void SetUp() override {

@@ -46,5 +46,19 @@ protected:
         return item;
     }
 
+    // The items under `item` as text{data}, each followed by its children in brackets.
+    std::string shape(const wxTreeItemId& item) {
+        std::string out;
+        for (const wxTreeItemId& kid : win->get_children(item)) {
+            if (!out.empty()) out += " ";
+            out += std::string(text(kid).utf8_str()) + "{" + data(kid) + "}";
+            std::string below = shape(kid);
+            if (!below.empty()) out += "(" + below + ")";
+        }
+        return out;
+    }
+    std::string tree() { return shape(win->root); }
+    void focus(const wxTreeItemId& item) { win->content->SelectItem(item); }
+
     wxWeakRef<Mywin> win;
 };

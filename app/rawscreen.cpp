@@ -8,17 +8,6 @@
 #include "app/mywin.h"
 #include "app/wxtext.h"
 
-namespace {
-
-std::u32string code_points(const wxString& s) {
-    std::u32string out;
-    out.reserve(s.length());
-    for (wxUniChar c : s) out.push_back(static_cast<char32_t>(c.GetValue()));
-    return out;
-}
-
-}  // namespace
-
 void Mywin::rawscreen() {
     rawpanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
     rawpanel->SetBackgroundColour(wxColour("white"));
@@ -47,14 +36,19 @@ void Mywin::printify(wxEvent* event) {
     // A document the writer refuses (a non-finite number) throws here, before the
     // raw text is touched.
     std::string printed = spaces == 0 ? qv::write_compact(json) : qv::write_indented(json, spaces);
-    std::string text;
-    text.reserve(printed.size());
-    for (std::size_t i = 0; i < printed.size(); ++i) {
-        if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n') continue;
-        text.push_back(printed[i]);
+    // The control must get LF line breaks only; the writer's own are LF already, so
+    // the text is copied only when it does hold a CR LF.
+    if (printed.find("\r\n") != std::string::npos) {
+        std::string text;
+        text.reserve(printed.size());
+        for (std::size_t i = 0; i < printed.size(); ++i) {
+            if (printed[i] == '\r' && i + 1 < printed.size() && printed[i + 1] == '\n') continue;
+            text.push_back(printed[i]);
+        }
+        printed.swap(text);
     }
     rawcontent->Clear();
-    rawcontent->SetValue(to_wx(text));
+    rawcontent->SetValue(to_wx(printed));
     Refresh();
     screen2(nullptr);
 }

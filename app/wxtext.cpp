@@ -63,3 +63,17 @@ std::string from_wx(const wxString& s) {
     wxScopedCharBuffer buf = s.utf8_str();
     return std::string(buf.data(), buf.length());
 }
+
+void code_points(const wxString& s, std::u32string& out) {
+    out.clear();
+    for (wxString::const_iterator it = s.begin(); it != s.end(); ++it) {
+        out.push_back(static_cast<char32_t>((*it).GetValue()));
+    }
+}
+
+std::u32string code_points(const wxString& s) {
+    std::u32string out;
+    out.reserve(s.length());
+    code_points(s, out);
+    return out;
+}

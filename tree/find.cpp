@@ -8,24 +8,7 @@
 
 #include "app/core/fold.h"
 #include "app/mywin.h"
-
-namespace {
-
-void code_points(const wxString& s, std::u32string& out) {
-    out.clear();
-    for (wxString::const_iterator it = s.begin(); it != s.end(); ++it) {
-        out.push_back(static_cast<char32_t>((*it).GetValue()));
-    }
-}
-
-std::u32string code_points(const wxString& s) {
-    std::u32string out;
-    out.reserve(s.length());
-    code_points(s, out);
-    return out;
-}
-
-}  // namespace
+#include "app/wxtext.h"
 
 TreeWalk::TreeWalk(wxTreeCtrl* tree, const wxTreeItemId& start) : tree_(tree), current_(start) {
     if (!start.IsOk()) return;

@@ -49,7 +49,10 @@ public:
     ~Mywin() override;
 
     // ---- tree editing (tree/) ----
-    wxString ask(const wxString& msg, const wxString& default_value = "");
+    // `untouched`, when given, tells whether the answer is exactly the text the field
+    // held when it opened: a field cannot hold every text (it cuts at a NUL and
+    // shows a lone surrogate as U+FFFD), so that answer need not be the default.
+    wxString ask(const wxString& msg, const wxString& default_value = "", bool* untouched = nullptr);
     void changerootnode(wxEvent* event);
     void additem(wxEvent* event);
     void append_list(const qv::Value& key, const qv::Value& value);

@@ -64,8 +64,11 @@ void Mywin::edit_label() {
     } else if (value->is_object() && path.back().is_string() &&
                value->as_object().count(path.back().as_string()) != 0) {
         const std::string oldname = path.back().as_string();
-        const wxString answer = ask("Please enter the new key.", to_wx(oldname));
-        if (answer.empty()) return;
+        // An answer that is still the field's own text keeps the name as it is: the
+        // field may not hold the name exactly (a lone surrogate shows as U+FFFD).
+        bool untouched = false;
+        const wxString answer = ask("Please enter the new key.", to_wx(oldname), &untouched);
+        if (untouched || answer.empty()) return;
         const std::string newname = from_wx(answer);
 
         qv::Value& object = qv::getFromDict(json, holder);
@@ -112,36 +115,45 @@ void Mywin::edit_label() {
         write_at(json, target, std::move(chosen));
         content->SetItemText(f, text);
     } else if (value->is_string()) {
-        const wxString answer = ask("Please enter the new value for this item.", to_wx(value->as_string()));
-        qv::Value typed = qv::Value::string(from_wx(answer));
-        const wxString text = to_wx(qv::make_value(qv::Value(), typed));
-        write_at(json, target, std::move(typed));
-        content->SetItemText(f, text);
+        // An answer that is still the field's own text keeps the value as it is: the
+        // field may not hold the string exactly (it cuts at a NUL).
+        bool untouched = false;
+        const wxString answer =
+            ask("Please enter the new value for this item.", to_wx(value->as_string()), &untouched);
+        if (!untouched) {
+            qv::Value typed = qv::Value::string(from_wx(answer));
+            const wxString text = to_wx(qv::make_value(qv::Value(), typed));
+            write_at(json, target, std::move(typed));
+            content->SetItemText(f, text);
+        }
     } else {
         const bool integer = value->is_integer();
+        bool untouched = false;
         const wxString answer =
-            ask("Please enter the new value for this item.", to_wx(qv::plain_text(*value)));
-        const std::string typed = from_wx(answer);
-        std::optional<qv::Value> converted;
-        if (integer) {
-            converted = qv::to_integer(typed);
-        } else if (std::optional<double> d = qv::to_float(typed)) {
-            // No JSON text can hold an infinity or a NaN: the document could no
-            // longer be saved or printed.
-            if (std::isfinite(*d)) converted = qv::Value::floating(*d);
-        }
-        const wxString refusal = integer ? "This is not a valid int." : "This is not a valid float.";
-        if (!converted) {
-            inform(refusal);
-            return;
-        }
-        try {
-            const wxString text = to_wx(qv::make_value(qv::Value(), *converted));
-            write_at(json, target, std::move(*converted));
-            content->SetItemText(f, text);
-        } catch (const std::exception&) {
-            inform(refusal);
-            return;
+            ask("Please enter the new value for this item.", to_wx(qv::plain_text(*value)), &untouched);
+        if (!untouched) {
+            const std::string typed = from_wx(answer);
+            std::optional<qv::Value> converted;
+            if (integer) {
+                converted = qv::to_integer(typed);
+            } else if (std::optional<double> d = qv::to_float(typed)) {
+                // No JSON text can hold an infinity or a NaN: the document could no
+                // longer be saved or printed.
+                if (std::isfinite(*d)) converted = qv::Value::floating(*d);
+            }
+            const wxString refusal = integer ? "This is not a valid int." : "This is not a valid float.";
+            if (!converted) {
+                inform(refusal);
+                return;
+            }
+            try {
+                const wxString text = to_wx(qv::make_value(qv::Value(), *converted));
+                write_at(json, target, std::move(*converted));
+                content->SetItemText(f, text);
+            } catch (const std::exception&) {
+                inform(refusal);
+                return;
+            }
         }
     }
 

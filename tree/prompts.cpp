@@ -150,11 +150,14 @@ qv::Value choice_d::GetValue() const {
     return qv::Value::null();
 }
 
-wxString Mywin::ask(const wxString& msg, const wxString& default_value) {
+wxString Mywin::ask(const wxString& msg, const wxString& default_value, bool* untouched) {
     DialogPtr<mkm2> dialog(new mkm2(nullptr, msg, msg, default_value));
     dialog->SetName(msg);
+    const wxString filled = dialog->GetValue();
     dialog->ShowModal();
-    return dialog->GetValue();
+    wxString answer = dialog->GetValue();
+    if (untouched) *untouched = answer == filled;
+    return answer;
 }
 
 qv::Value nullprompt(const qv::Value& key, const qv::Value& value) {

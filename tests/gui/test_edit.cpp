@@ -1,12 +1,16 @@
+#include <cstdlib>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include "app/core/filesave.h"
 #include "app/core/json.h"
 #include "dialog_expect.h"
+#include "file_expect.h"
 #include "window_fixture.h"
 
 using dialog_expect::ChooserSeen;
@@ -95,6 +99,49 @@ TEST_F(Edit, CancelWritesBackTheValueTheFieldStillHolds) {
     wxTEST_DIALOG(win->edit_label(), wxExpectModal<mkm2>(std::nullopt, wxID_CANCEL));
     EXPECT_EQ(document(), R"({"f":1.5,"n":5})");
     EXPECT_TRUE(win->json.as_object().at("n").is_integer());
+}
+
+// The field cannot hold every text: it cuts a string at a NUL and shows a lone
+// surrogate as U+FFFD. Closing the prompt on the text it opened with, by Escape or
+// by OK, must leave the value or the name as it was, down to the saved bytes.
+TEST_F(Edit, AnUntouchedFieldKeepsWhatItCouldNotHold) {
+    open();
+    char tmpl[] = "/tmp/quorvix-edit-XXXXXX";
+    const int fd = mkstemp(tmpl);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    const std::string saved = tmpl;
+    win->path = saved;
+    struct Case {
+        const char* json;
+        std::vector<int> where;  // a value item, or a member item for the rename prompt
+        int close_with;
+    } cases[] = {
+        {R"({"s":"a\u0000b"})", {0, 0}, wxID_CANCEL},
+        {R"({"s":"a\u0000b"})", {0, 0}, wxID_OK},
+        {R"(["x\u0000"])", {0}, wxID_CANCEL},
+        {R"({"\udc00k":1})", {0}, wxID_CANCEL},
+        {R"({"\udc00k":1})", {0}, wxID_OK},
+        {R"({"o":{"\ud800":"\udfff"}})", {0, 0}, wxID_CANCEL},
+        {R"({"o":{"\ud800":"\udfff"}})", {0, 0, 0}, wxID_CANCEL},
+    };
+    for (const Case& c : cases) {
+        load(c.json);
+        focus(c.where);
+        const wxString shown = text(item(c.where));
+        wxTEST_DIALOG(win->edit_label(), wxExpectModal<mkm2>(std::nullopt, c.close_with));
+        wxTEST_DIALOG(win->savefile(nullptr), ExpectSaved());
+        EXPECT_EQ(qv::read_file_bytes(saved), c.json) << c.json << " closed with " << c.close_with;
+        EXPECT_EQ(text(item(c.where)), shown) << c.json;
+    }
+    // Any other answer is written as it stands.
+    load(R"({"s":"a\u0000b","\udc00k":1})");
+    focus({0, 0});
+    wxTEST_DIALOG(win->edit_label(), wxExpectModal<mkm2>(wxString("ab")));
+    focus({1});
+    wxTEST_DIALOG(win->edit_label(), wxExpectModal<mkm2>(wxString::FromUTF8("\xEF\xBF\xBD" "k!")));
+    EXPECT_EQ(document(), "{\"s\":\"ab\",\"\xEF\xBF\xBD" "k!\":1}");
+    std::remove(saved.c_str());
 }
 
 TEST_F(Edit, TrueFalseAndNullAreChosen) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/core/document.h"
+#include "app/core/json.h"
 #include "app/mywin.h"
 #include "app/wxtext.h"
 #include "tree/prompts.h"
@@ -70,6 +71,10 @@ void Mywin::additem(wxEvent* event) {
         target_path.pop_back();
     }
     qv::Value& target = qv::getFromDict(json, target_path);
+    // The target is nested at level path length + 1 (the root is level 1), and a new
+    // container one level below it. Past the reader's bound the document could be
+    // saved but never opened again.
+    if (value.is_container() && target.is_container() && target_path.size() + 2 > qv::kMaxDepth) return;
 
     if (target.is_object()) {
         const wxString answer = ask("Please enter the key for this new item.");

@@ -127,6 +127,53 @@ TEST_F(Depth, DeepSubtreeMovesAndIsDeleted) {
     EXPECT_EQ(top().size(), 1u);
 }
 
+TEST_F(Depth, InsertNeverBuildsADocumentTheReaderRefuses) {
+    // Rows of the kind chooser.
+    const long string_row = 2, array_row = 3, object_row = 4;
+    struct Case {
+        std::string doc;
+        bool object_target;  // the innermost container is an object: a name is asked
+    } cases[] = {
+        // The innermost array, at the bound, focused on its element "deepest".
+        {"[" + nested(qv::kMaxDepth - 1) + "]", false},
+        // The innermost object, at the bound, focused on its member "k".
+        {nested(qv::kMaxDepth), true},
+    };
+    for (const Case& c : cases) {
+        parse_raw(c.doc);
+        ASSERT_EQ(qv::write_compact(win->json), c.doc);
+        wxTreeItemId deepest = last_item();
+        const wxTreeItemId focused = c.object_target ? win->content->GetItemParent(deepest) : deepest;
+        win->expanded = 0;
+        for (long row : {array_row, object_row}) {
+            win->content->SetFocusedItem(focused);
+            // Refused before the name prompt, which would fail the test if shown.
+            wxTEST_DIALOG(win->additem(nullptr), wxExpectModal<choice_d>(row));
+            EXPECT_EQ(qv::write_compact(win->json), c.doc) << row;
+        }
+        // A scalar adds no level.
+        win->content->SetFocusedItem(focused);
+        if (c.object_target) {
+            wxTEST_DIALOG(win->additem(nullptr), wxExpectModal<choice_d>(string_row),
+                          wxExpectModal<mkm2>(wxString("s")));
+        } else {
+            wxTEST_DIALOG(win->additem(nullptr), wxExpectModal<choice_d>(string_row));
+        }
+        EXPECT_NE(qv::write_compact(win->json), c.doc);
+        EXPECT_NO_THROW(qv::parse(qv::write_compact(win->json)));
+    }
+
+    // One level up a container still goes in, and makes the deepest document there is.
+    const std::string doc = nested(qv::kMaxDepth - 1);
+    parse_raw(doc);
+    win->content->SetFocusedItem(last_item());
+    wxTEST_DIALOG(win->additem(nullptr), wxExpectModal<choice_d>(array_row));
+    const std::string saved = qv::write_compact(win->json);
+    EXPECT_NE(saved, doc);
+    EXPECT_NO_THROW(qv::parse(saved));
+    EXPECT_THROW(qv::parse("[" + saved + "]"), qv::DecodeError);
+}
+
 TEST_F(Depth, DeeperDocumentsAreRefusedAtTheFirstLevelTooMany) {
     parse_raw("[1]");
     ASSERT_EQ(qv::write_compact(win->json), "[1]");

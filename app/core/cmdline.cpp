@@ -92,6 +92,14 @@ Word classify(const std::string& w) {
     return word;
 }
 
+// The word after an option that needs a value. A word holding a blank is a value
+// whatever it starts with ("-r '-f x'"); otherwise it is one unless it reads as an
+// option or is "--".
+bool is_value_word(const std::string& w) {
+    if (w.find(' ') != std::string::npos) return true;
+    return w != "--" && classify(w).kind == Word::Value;
+}
+
 std::string both_forms(const Option& o) { return std::string(o.short_form) + "/" + o.long_form; }
 
 Outcome refuse(const std::string& prog, const std::string& message) {
@@ -184,7 +192,7 @@ Outcome parse(const std::vector<std::string>& args) {
             std::string value;
             if (word.joined) {
                 value = *word.joined;
-            } else if (i < args.size() && args[i] != "--" && classify(args[i]).kind == Word::Value) {
+            } else if (i < args.size() && is_value_word(args[i])) {
                 value = args[i++];
             } else {
                 return refuse(prog, "argument " + both_forms(o) + ": expected one argument");

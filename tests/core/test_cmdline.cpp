@@ -58,6 +58,12 @@ TEST(CommandLine, ValuesAreTaken) {
         {{"-r", "-.5"}, "-.5", std::nullopt},
         {{"-f", "-"}, std::nullopt, "-"},
         {{"-r", "-x y"}, "-x y", std::nullopt},
+        // A word holding a blank is a value even when it reads as an option.
+        {{"-r", "-f x"}, "-f x", std::nullopt},
+        {{"-r", "-v x"}, "-v x", std::nullopt},
+        {{"-f", "--raw=a b"}, std::nullopt, "--raw=a b"},
+        {{"-r", "-- x"}, "-- x", std::nullopt},
+        {{"-r", "-h "}, "-h ", std::nullopt},
         {{"-r", "{\"a\": 1}"}, "{\"a\": 1}", std::nullopt},
         {{"-r", "1", "-r", "2"}, "2", std::nullopt},
         {{"-f", "a", "--file=b"}, std::nullopt, "b"},

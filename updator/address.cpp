@@ -1,6 +1,7 @@
 #include "updator/address.h"
 
 #include <climits>
+#include <cstddef>
 
 namespace updator {
 
@@ -23,8 +24,20 @@ std::string percent_encode(const std::string& text) {
 }
 
 bool plain_name(const std::string& version) {
-    return version.find('/') == std::string::npos && version.find('\\') == std::string::npos &&
-           version.find("..") == std::string::npos && version.find('\0') == std::string::npos;
+    if (version.find('/') != std::string::npos || version.find('\\') != std::string::npos ||
+        version.find("..") != std::string::npos) {
+        return false;
+    }
+    for (std::size_t i = 0; i < version.size(); ++i) {
+        const auto c = static_cast<unsigned char>(version[i]);
+        if (c < 0x20 || c == 0x7F) return false;
+        // U+0080 to U+009F are 0xC2 0x80 to 0xC2 0x9F; in UTF-8 0xC2 only ever leads.
+        if (c == 0xC2 && i + 1 < version.size()) {
+            const auto next = static_cast<unsigned char>(version[i + 1]);
+            if (next >= 0x80 && next <= 0x9F) return false;
+        }
+    }
+    return true;
 }
 
 std::string version_file_address(const std::string& base, const std::string& title) {

@@ -12,7 +12,8 @@ namespace updator {
 std::string percent_encode(const std::string& text);
 
 // An offered version may name a file only when it cannot step out of the downloads
-// folder or cut a path short: no "/", no "\", no "..", no NUL.
+// folder, cut a path short or hide in the name: no "/", no "\", no "..", and no
+// control character (C0, DEL or C1; NUL among them).
 bool plain_name(const std::string& version);
 
 // "<base>/files/update files/<title> Version.txt", spaces sent as %20.

@@ -28,6 +28,11 @@ TEST(UpdateAddress, PlainNameRule) {
         {"2.0", true},         {"1.2.3", true},        {". .", true},         {"", true},
         {"a/b", false},        {"..\\x", false},       {"a\\b", false},       {"1..2", false},
         {"..", false},         {std::string("2\0x", 3), false},
+        // Control characters: C0, DEL and C1 (U+0080 to U+009F, two bytes in UTF-8).
+        {"2.0\n", false},      {"\x01" "2", false},     {"2\t0", false},     {"2\x1f", false},
+        {"2\x7f", false},      {"2\xC2\x80", false},    {"2\xC2\x85", false}, {"2\xC2\x9F", false},
+        // Other text beyond ASCII, its continuation bytes in 0x80..0x9F included.
+        {"2\xC2\xA0", true},   {"\xC3\xA9", true},      {"\xE2\x80\x94", true}, {"2 beta~1", true},
     };
     for (const auto& c : cases) EXPECT_EQ(plain_name(c.version), c.plain) << c.version;
 }

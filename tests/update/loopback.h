@@ -15,7 +15,8 @@ namespace loopback {
 
 // A file made by the fixture script: "ca.pem" (the server's and the signer's CA),
 // "other.pem" (an unrelated CA), "signed.exe", "unsigned.exe", "tampered.exe",
-// "foreign.exe" (signed under the unrelated CA).
+// "foreign.exe" (signed under the unrelated CA), "crl-point.exe" (signed under "ca.pem"
+// by a certificate naming a CRL distribution point on a closed port of 127.0.0.1).
 std::string fixture(const std::string& name);
 std::string read_file(const std::string& path);
 

@@ -2,7 +2,8 @@
 """Test fixtures of the update checker.
 
   loopback.py make DIR    throwaway certificate authorities, a server certificate for
-                          127.0.0.1, a tiny PE file signed and unsigned
+                          127.0.0.1, a tiny PE file signed and unsigned (one signer's
+                          certificate names an unreachable CRL distribution point)
   loopback.py serve DIR   an HTTPS server on 127.0.0.1 and a plain HTTP one (their ports
                           printed on the first line)
                           that answers from DIR/routes.json, read at every request, and
@@ -25,6 +26,7 @@ A route maps the raw request path to an answer:
 import http.server
 import json
 import os
+import socket
 import ssl
 import struct
 import subprocess
@@ -88,10 +90,18 @@ def make(d):
                'extendedKeyUsage=codeSigning\n')
     make_leaf(d, 'signer', 'ca', 'Loopback Test Signer', signing)
     make_leaf(d, 'stranger', 'other', 'Unrelated Test Signer', signing)
+    # A signer whose certificate names a CRL distribution point that cannot be reached.
+    probe = socket.socket()
+    probe.bind(('127.0.0.1', 0))
+    closed = probe.getsockname()[1]
+    probe.close()
+    make_leaf(d, 'cdp-signer', 'ca', 'Loopback Test Signer With CRL Point',
+              signing + f'crlDistributionPoints=URI:http://127.0.0.1:{closed}/ca.crl\n')
     with open(f'{d}/unsigned.exe', 'wb') as f:
         f.write(tiny_pe())
     sign(d, 'signer', 'unsigned.exe', 'signed.exe')
     sign(d, 'stranger', 'unsigned.exe', 'foreign.exe')
+    sign(d, 'cdp-signer', 'unsigned.exe', 'crl-point.exe')
     data = bytearray(open(f'{d}/signed.exe', 'rb').read())
     data[0x200] ^= 0xff  # the code itself, covered by the signature's digest
     with open(f'{d}/tampered.exe', 'wb') as f:

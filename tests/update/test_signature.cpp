@@ -1,4 +1,5 @@
 // The installer's signature check: the verifier's answer, run without a shell, bounded.
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <unistd.h>
@@ -22,6 +23,10 @@ TEST(Signature, OnlyAValidSignatureUnderTheGivenAuthorityPasses) {
         {"foreign.exe", "ca.pem", false},   // signed, but under an authority not trusted
         {"signed.exe", "other.pem", false},
         {"foreign.exe", "other.pem", true},
+        // The signer's certificate names a CRL distribution point that cannot be
+        // reached: the verdict is the one of a verifier that fetches nothing.
+        {"crl-point.exe", "ca.pem", true},
+        {"crl-point.exe", "other.pem", false},
         {"routes-that-do-not-exist", "ca.pem", false},
     };
     for (const auto& c : cases)
@@ -42,9 +47,12 @@ protected:
     void TearDown() override { platform::signature_tool = saved; }
 
     // A stand-in verifier that records its arguments and descriptors, then runs `tail`.
-    void install(const std::string& tail) {
-        std::string tool = dir + "/verifier";
+    // Asked for its help ("verify --help"), it notes that in "probes" and writes `help`.
+    void install(const std::string& tail, const std::string& help = "", const std::string& name = "verifier") {
+        std::string tool = dir + "/" + name;
         std::ofstream(tool) << "#!/bin/sh\n"
+                               "if [ \"$2\" = --help ]; then echo \"$0\" >> '" << dir << "/probes'; "
+                               "printf '%s' '" << help << "'; exit 255; fi\n"
                                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << dir << "/args'\n"
                                "ls /proc/$$/fd > '" << dir << "/fds'\n"
                                "read line && echo got-input >> '" << dir << "/args'\n"
@@ -84,6 +92,37 @@ TEST_F(FakeVerifier, NamesReachItAsPlainArgumentsWithNothingInherited) {
     EXPECT_EQ(fds.find("\n" + std::to_string(ours) + "\n"), std::string::npos) << fds;
     struct stat st;
     EXPECT_NE(stat((dir + "/pwned").c_str(), &st), 0);
+}
+
+TEST_F(FakeVerifier, TheOfflineOptionGoesOnlyToAReleaseWhoseHelpListsIt) {
+    struct Case {
+        std::string help, option;  // the option passed, empty for none
+    } cases[] = {
+        {"-ignore-cdp             = disable fetching CRL Distribution Points\n"
+         "-ignore-crl             = disable fetching and verifying CRL Distribution Points\n"
+         "            [ -ignore-cdp ]\n            [ -ignore-crl ]\n",
+         "-ignore-crl"},
+        {"-ignore-cdp             = disable CRL Distribution Points online verification\n"
+         "            [ -ignore-cdp ]\n",
+         "-ignore-cdp"},
+        {"-ignore-timestamp       = disable verification of the Timestamp Server signature\n"
+         "            [ -ignore_timestamp ]\n",
+         ""},
+        {"-ignore-crls-from-cache = not the option\n", ""},
+        {"", ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string name = "verifier" + std::to_string(n++);
+        install("exit 0", c.help, name);
+        EXPECT_TRUE(platform::signature_valid("/x", "/ca")) << name;
+        EXPECT_TRUE(platform::signature_valid("/y", "/ca")) << name;
+        const std::string option = c.option.empty() ? "" : c.option + "\n";
+        EXPECT_EQ(loopback::read_file(dir + "/args"), "verify\n" + option + "-CAfile\n/ca\n-in\n/y\n") << name;
+    }
+    // Each verifier was asked once, however often it checked a file.
+    std::string probes = loopback::read_file(dir + "/probes");
+    EXPECT_EQ(std::count(probes.begin(), probes.end(), '\n'), n) << probes;
 }
 
 TEST_F(FakeVerifier, AVerifierThatHangsIsKilledAndFails) {

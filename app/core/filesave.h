@@ -1,4 +1,6 @@
-// Reading and writing document files as bytes. No dependency on the GUI toolkit.
+// Reading and writing document files as bytes: only regular files, never a pipe, a
+// device or a folder, and a save that never leaves a cut-off or mixed file. No
+// dependency on the GUI toolkit.
 #pragma once
 
 #include <functional>
@@ -7,18 +9,34 @@
 
 namespace qv {
 
-// The whole content of the file; throws std::runtime_error when it cannot be read.
+// The whole content of the regular file `path` (a symbolic link to one counts).
+// Anything else is refused without being read or waited for: a pipe would block,
+// a device may never end. Throws std::runtime_error when the file cannot be read.
 std::string read_file_bytes(const std::string& path);
 
-// Replaces the file's content with `bytes` so that a failure part-way never leaves a
-// truncated file: the bytes go to a new file beside it, are flushed to disk and
-// renamed over the old one, which keeps its permission bits (a symbolic link is
-// followed, so the file it points to is replaced). Where no file can be made beside
-// it, the file is written in place. Throws std::runtime_error on failure; the old
-// file then stays as it was and no temporary file is left.
+// Replaces the content of the regular file `path` with `bytes`, or creates it. A
+// symbolic link is followed: the file it points to is saved. After a failure the old
+// bytes are still there, whole; after success the new ones are; no temporary file is
+// left beside it either way.
+//
+// Whether the file may be written is the file's own permission, not its folder's. The
+// file keeps what it is: its permission bits, owner and group, extended attributes
+// and hard links. The new bytes go to a file beside it that is flushed and renamed
+// over it where that keeps all of these; elsewhere (several names, attributes, an
+// owner the process cannot give, a folder that takes no new file or no rename, no
+// room for a second copy) the file is rewritten in place, once room for the new
+// bytes has been secured, and put back as it was should the writing fail.
+//
+// Throws std::runtime_error with a description naming the file on failure: the file
+// is not a regular one, may not be written, there is no room, a write or the flush
+// fails.
 void save_file_bytes(const std::string& path, const std::string& bytes);
 
-// Test seam: replaces write(2) for the save, to make a write fail part-way.
+// Test seams. `save_write_hook` replaces write(2) for the new bytes, to make a write
+// fail part-way. `save_fault_hook` is asked before the other steps of a save; a
+// result other than 0 makes that step fail with that errno value.
+enum class SaveStep { create, allocate, flush, rename };
 extern std::function<ssize_t(int fd, const void* buf, size_t n)> save_write_hook;
+extern std::function<int(SaveStep step)> save_fault_hook;
 
 }  // namespace qv

@@ -1,12 +1,10 @@
 #include "app/core/settings.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
+#include "app/core/filesave.h"
 #include "app/core/json.h"
 
 namespace fs = std::filesystem;
@@ -18,10 +16,6 @@ namespace {
 fs::path native(const std::string& utf8) { return fs::u8path(utf8); }
 
 std::string text_of(const fs::path& p) { return p.u8string(); }
-
-std::runtime_error file_error(const std::string& what, const fs::path& p, int err) {
-    return std::runtime_error(what + " the settings file \"" + text_of(p) + "\": " + std::strerror(err));
-}
 
 }  // namespace
 
@@ -69,21 +63,9 @@ std::optional<int> indent_from_text(const std::string& text) {
 
 std::optional<int> load_indent(const std::string& working_dir, const std::string& home) {
     try {
-        const fs::path p = native(settings_path(working_dir, home));
-        // Only a plain file is read: opening a pipe or a device of that name could
-        // block the start for good.
-        std::error_code ec;
-        if (!fs::is_regular_file(p, ec)) return std::nullopt;
-        std::FILE* f = std::fopen(p.c_str(), "rb");
-        if (!f) return std::nullopt;
-        std::string text;
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-        bool failed = std::ferror(f) != 0;
-        if (std::fclose(f) != 0) failed = true;
-        if (failed) return std::nullopt;
-        return indent_from_text(text);
+        // Only a regular file is read: a pipe or a device of that name could block
+        // the start for good.
+        return indent_from_text(qv::read_file_bytes(native(settings_path(working_dir, home)).string()));
     } catch (...) {
         return std::nullopt;
     }
@@ -92,18 +74,8 @@ std::optional<int> load_indent(const std::string& working_dir, const std::string
 std::string settings_text(int indent) { return "{\"indent\": " + std::to_string(indent) + "}"; }
 
 void save_indent(const std::string& working_dir, const std::string& home, int indent) {
-    const fs::path p = native(settings_path(working_dir, home));
-    const std::string text = settings_text(indent);
-    // Written in place rather than through a new file renamed over it, so that a
-    // read-only settings file stays read-only and a linked one stays linked.
-    std::FILE* f = std::fopen(p.c_str(), "wb");
-    if (!f) throw file_error("cannot open", p, errno);
-    if (std::fwrite(text.data(), 1, text.size(), f) != text.size()) {
-        int err = errno;
-        std::fclose(f);
-        throw file_error("cannot write", p, err);
-    }
-    if (std::fclose(f) != 0) throw file_error("cannot write", p, errno);
+    // Never into a pipe, a device or a folder of that name, and never cut off half-way.
+    qv::save_file_bytes(native(settings_path(working_dir, home)).string(), settings_text(indent));
 }
 
 }  // namespace settings

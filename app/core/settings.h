@@ -31,8 +31,9 @@ std::optional<int> load_indent(const std::string& working_dir, const std::string
 // The exact content written for `indent`: {"indent": N}, with no line end.
 std::string settings_text(int indent);
 
-// Rewrites the whole settings file with `indent`. Throws on any failure, with a
-// description that names the file.
+// Rewrites the whole settings file with `indent`, as a document is saved: only a
+// regular file, and never left cut off. Throws on any failure, with a description
+// that names the file.
 void save_indent(const std::string& working_dir, const std::string& home, int indent);
 
 }  // namespace settings

@@ -2,9 +2,15 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
+#include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "app/core/filesave.h"
@@ -17,18 +23,51 @@ class FileSave : public ::testing::Test {
 protected:
     void SetUp() override {
         char tmpl[] = "/tmp/quorvix-save-XXXXXX";
-        dir = mkdtemp(tmpl);
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
     }
     void TearDown() override {
         qv::save_write_hook = nullptr;
-        fs::remove_all(dir);
+        qv::save_fault_hook = nullptr;
+        if (!mounted.empty()) ::umount2(mounted.c_str(), MNT_DETACH);
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
     std::string file(const std::string& name) { return (dir / name).string(); }
     static std::string content(const std::string& path) { return qv::read_file_bytes(path); }
     static void put(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
-    std::size_t entries() { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
+    static std::size_t entries(const fs::path& folder) {
+        return std::distance(fs::directory_iterator(folder), fs::directory_iterator());
+    }
+    static struct stat info(const std::string& path) {
+        struct stat st {};
+        EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+        return st;
+    }
+    // A small file system of the test's own below the test folder; false where the
+    // process may not mount one.
+    bool mount_tmpfs(const std::string& options, fs::path& where) {
+        if (geteuid() != 0) return false;
+        where = dir / "small";
+        fs::create_directory(where);
+        if (::mount("tmpfs", where.c_str(), "tmpfs", 0, options.c_str()) != 0) return false;
+        mounted = where.string();
+        return true;
+    }
     fs::path dir;
+    std::string mounted;
 };
+
+// A new content that cannot be mistaken for a mix of old and new bytes.
+const std::string kOld = "{\"old\": [1, 2, 3]}";
+const std::string kNew = "[\"" + std::string(3000, 'n') + "\"]";
+
+// What a file holds, in words short enough for a failure message.
+std::string which(const std::string& bytes) {
+    if (bytes == kOld) return "old";
+    if (bytes == kNew) return "new";
+    return "other bytes (" + std::to_string(bytes.size()) + "): " + bytes.substr(0, 40);
+}
 
 }  // namespace
 
@@ -38,19 +77,21 @@ TEST_F(FileSave, ReplacesContentAndKeepsPermissions) {
     ::chmod(p.c_str(), 0640);
     qv::save_file_bytes(p, "[1]");
     EXPECT_EQ(content(p), "[1]");
-    struct stat st;
-    ASSERT_EQ(::stat(p.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(entries(), 1u);  // no temporary file left behind
+    EXPECT_EQ(info(p).st_mode & 07777, 0640u);
+    EXPECT_EQ(entries(dir), 1u);  // no temporary file left behind
 }
 
-TEST_F(FileSave, CreatesANewFile) {
+TEST_F(FileSave, CreatesANewFileWithTheUsualMode) {
     std::string p = file("new.json");
+    mode_t mask = ::umask(022);
     qv::save_file_bytes(p, "{}");
+    ::umask(mask);
     EXPECT_EQ(content(p), "{}");
+    EXPECT_EQ(info(p).st_mode & 07777, 0644u);
+    EXPECT_EQ(entries(dir), 1u);
 }
 
-TEST_F(FileSave, FollowsASymbolicLink) {
+TEST_F(FileSave, FollowsSymbolicLinks) {
     std::string target = file("target.json");
     std::string link = file("link.json");
     put(target, "old");
@@ -58,23 +99,297 @@ TEST_F(FileSave, FollowsASymbolicLink) {
     qv::save_file_bytes(link, "true");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(content(target), "true");
+
+    // A dangling link, through a second link: the file it points to is made.
+    fs::create_symlink("missing.json", file("dangling.json"));
+    fs::create_symlink("dangling.json", file("chain.json"));
+    qv::save_file_bytes(file("chain.json"), "null");
+    EXPECT_TRUE(fs::is_symlink(file("dangling.json")));
+    EXPECT_EQ(content(file("missing.json")), "null");
 }
 
-TEST_F(FileSave, AFailedWriteLeavesTheOldFileIntact) {
+TEST_F(FileSave, HardLinksAllSeeTheNewBytes) {
     std::string p = file("doc.json");
-    put(p, "{\"keep\": 1}");
-    int calls = 0;
-    // The first chunk goes through, then the disk is full.
-    qv::save_write_hook = [&](int fd, const void* buf, size_t n) -> ssize_t {
-        if (calls++ == 0) return ::write(fd, buf, n / 2);
-        errno = ENOSPC;
-        return -1;
+    put(p, kOld);
+    fs::create_hard_link(p, file("second.json"));
+    ino_t inode = info(p).st_ino;
+    qv::save_file_bytes(p, kNew);
+    EXPECT_EQ(which(content(p)), "new");
+    EXPECT_EQ(which(content(file("second.json"))), "new");
+    EXPECT_EQ(info(p).st_ino, inode);
+    EXPECT_EQ(info(p).st_nlink, 2u);
+    EXPECT_EQ(entries(dir), 2u);
+    // Shorter than before: the rest of the old bytes is gone.
+    qv::save_file_bytes(file("second.json"), "[]");
+    EXPECT_EQ(content(p), "[]");
+}
+
+// Each step of a save made to fail once: either the new bytes are saved (another
+// way was found) or the old ones are still there, whole, and nothing is left over.
+TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
+    enum Kind { plain, linked, missing };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::optional<qv::SaveStep> step;  // fails once with err
+        int err;
+        int write_err;  // when not 0, the first write goes half-way and the next fails once
+        bool saved;
     };
-    EXPECT_THROW(qv::save_file_bytes(p, std::string(1000, 'x')), std::runtime_error);
-    EXPECT_EQ(content(p), "{\"keep\": 1}");
-    EXPECT_EQ(entries(), 1u);
+    using S = qv::SaveStep;
+    const Case cases[] = {
+        {"folder takes no new file", plain, S::create, EACCES, 0, true},
+        {"no inode for a second file", plain, S::create, ENOSPC, 0, true},
+        {"write fails", plain, std::nullopt, 0, EIO, false},
+        {"no room for a second copy", plain, std::nullopt, 0, ENOSPC, true},
+        {"quota for a second copy", plain, std::nullopt, 0, EDQUOT, true},
+        {"flush fails", plain, S::flush, EIO, 0, false},
+        {"flush finds no room", plain, S::flush, ENOSPC, 0, true},
+        {"folder refuses the rename", plain, S::rename, EPERM, 0, true},
+        {"rename fails", plain, S::rename, EIO, 0, false},
+        {"in place: no room", linked, S::allocate, ENOSPC, 0, false},
+        {"in place: quota", linked, S::allocate, EDQUOT, 0, false},
+        {"in place: no allocation here", linked, S::allocate, EOPNOTSUPP, 0, true},
+        {"in place: no allocation, no room", linked, S::allocate, EOPNOTSUPP, ENOSPC, false},
+        {"in place: write fails", linked, std::nullopt, 0, EIO, false},
+        {"in place: flush fails", linked, S::flush, EIO, 0, false},
+        {"new file: folder takes none", missing, S::create, EACCES, 0, false},
+        {"new file: write fails", missing, std::nullopt, 0, ENOSPC, false},
+        {"new file: flush fails", missing, S::flush, EIO, 0, false},
+        {"new file: rename fails", missing, S::rename, EIO, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::path folder = dir / "case";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        std::string p = (folder / "doc.json").string();
+        std::string second = (folder / "second.json").string();
+        if (c.kind != missing) {
+            put(p, kOld);
+            ::chmod(p.c_str(), 0604);
+        }
+        if (c.kind == linked) fs::create_hard_link(p, second);
+        const std::size_t before = entries(folder);
+
+        bool step_failed = false;
+        qv::save_fault_hook = [&](qv::SaveStep step) {
+            if (!c.step || step != *c.step || step_failed) return 0;
+            step_failed = true;
+            return c.err;
+        };
+        int writes = 0;
+        qv::save_write_hook = [&](int fd, const void* buf, size_t n) -> ssize_t {
+            ++writes;
+            if (c.write_err && writes == 1) return ::write(fd, buf, n / 2);
+            if (c.write_err && writes == 2) {
+                errno = c.write_err;
+                return -1;
+            }
+            return ::write(fd, buf, n);
+        };
+
+        bool saved = true;
+        try {
+            qv::save_file_bytes(p, kNew);
+        } catch (const std::runtime_error& e) {
+            saved = false;
+            EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
+        }
+        qv::save_fault_hook = nullptr;
+        qv::save_write_hook = nullptr;
+        EXPECT_EQ(saved, c.saved);
+        EXPECT_EQ(entries(folder), before) << "a file was left behind or lost";
+        if (c.kind == missing) {
+            EXPECT_EQ(fs::exists(p), saved);
+            if (saved) {
+                EXPECT_EQ(which(content(p)), "new");
+            }
+            continue;
+        }
+        EXPECT_EQ(which(content(p)), saved ? "new" : "old");
+        EXPECT_EQ(info(p).st_mode & 07777, 0604u);
+        if (c.kind == linked) {
+            EXPECT_EQ(which(content(second)), which(content(p)));
+        }
+    }
+}
+
+TEST_F(FileSave, OnlyRegularFilesAreSaved) {
+    std::string fifo = file("pipe.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(file("folder.json"));
+    fs::create_symlink(fifo, file("to-pipe.json"));
+    for (const std::string& p : {fifo, file("folder.json"), file("to-pipe.json")}) {
+        EXPECT_THROW(qv::save_file_bytes(p, "[]"), std::runtime_error) << p;
+        EXPECT_THROW(qv::read_file_bytes(p), std::runtime_error) << p;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_empty(file("folder.json")));
+    EXPECT_EQ(entries(dir), 3u);
 }
 
 TEST_F(FileSave, ReadingAMissingFileFails) {
     EXPECT_THROW(qv::read_file_bytes(file("missing.json")), std::runtime_error);
+}
+
+// A full file system of the test's own: no free block, then no free inode.
+TEST_F(FileSave, AFullFileSystemNeverCutsTheFileOff) {
+    fs::path small;
+    if (!mount_tmpfs("size=64k,nr_inodes=64,mode=0755", small)) GTEST_SKIP() << "cannot mount a tmpfs here";
+    std::string p = (small / "doc.json").string();
+    put(p, kOld);
+    {
+        // Every free block taken.
+        std::ofstream filler(small / "filler", std::ios::binary);
+        std::string block(4096, 'f');
+        while (filler.write(block.data(), block.size())) filler.flush();
+    }
+    const std::size_t before = entries(small);
+    const std::string large(64 * 1024, '7');
+    EXPECT_THROW(qv::save_file_bytes(p, large), std::runtime_error);
+    EXPECT_EQ(which(content(p)), "old");
+    EXPECT_EQ(entries(small), before);
+    // A new content that fits where the old one is goes in place.
+    qv::save_file_bytes(p, "[1,2]");
+    EXPECT_EQ(content(p), "[1,2]");
+    EXPECT_EQ(entries(small), before);
+    fs::remove(small / "filler");
+
+    // Every free inode taken: no second file, so the file is written in place.
+    ino_t inode = info(p).st_ino;
+    for (int i = 0; i < 100; ++i) {
+        std::ofstream f(small / ("f" + std::to_string(i)));
+        if (!f) break;
+    }
+    EXPECT_THROW(qv::save_file_bytes((small / "new.json").string(), "[]"), std::runtime_error);
+    qv::save_file_bytes(p, kNew);
+    EXPECT_EQ(which(content(p)), "new");
+    EXPECT_EQ(info(p).st_ino, inode);
+    EXPECT_FALSE(fs::exists(small / "new.json"));
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+constexpr gid_t kNogroup = 65534;
+
+// Saves as the unprivileged user: as "nobody" in a child process when the tests run
+// as the superuser, else as the user the tests run as. The error's text, or nothing
+// when the save succeeded.
+std::optional<std::string> save_unprivileged(const std::string& path, const std::string& bytes) {
+    if (geteuid() != 0) {
+        try {
+            qv::save_file_bytes(path, bytes);
+            return std::nullopt;
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+    }
+    int out[2];
+    if (::pipe(out) != 0) return std::string("no pipe");
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(out[0]);
+        std::string result = "saved";
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNogroup) != 0 || ::setuid(kNobody) != 0) {
+            result = "cannot become nobody";
+        } else {
+            try {
+                qv::save_file_bytes(path, bytes);
+            } catch (const std::exception& e) {
+                result = e.what();
+            }
+        }
+        (void)!::write(out[1], result.data(), result.size());
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string result;
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(out[0], buf, sizeof buf)) > 0) result.append(buf, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (result == "saved") return std::nullopt;
+    return result;
+}
+
+}  // namespace
+
+// The user's rights over the file decide, not the folder's: each case is saved by a
+// user without privileges.
+TEST_F(FileSave, TheFileItselfDecidesWhetherItIsSaved) {
+    const bool root = geteuid() == 0;
+    const uid_t me = root ? kNobody : geteuid();
+    const gid_t my_group = root ? kNogroup : getegid();
+    ::chmod(dir.c_str(), 0755);
+    struct Case {
+        const char* what;
+        bool folder_mine;   // else owned by the superuser
+        mode_t folder_mode;
+        bool file_mine;
+        mode_t file_mode;
+        bool second_name;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"a read-only file", true, 0755, true, 0444, false, false},
+        {"a closed folder", true, 0555, true, 0644, false, true},
+        {"a closed folder, a read-only file", true, 0555, true, 0444, false, false},
+        {"a second name", true, 0755, true, 0644, true, true},
+        {"an own file in a sticky folder", false, 01777, true, 0640, false, true},
+        {"another's file in a sticky folder", false, 01777, false, 0666, false, true},
+        {"another's file in an own folder", true, 0755, false, 0646, false, true},
+        {"another's read-only file", true, 0755, false, 0644, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!root && (!c.folder_mine || !c.file_mine)) continue;  // needs a second user
+        fs::path folder = dir / ("case" + std::to_string(n++));
+        fs::create_directory(folder);
+        std::string p = (folder / "doc.json").string();
+        put(p, kOld);
+        if (c.second_name) fs::create_hard_link(p, folder / "second.json");
+        if (root) {
+            ASSERT_EQ(::chown(p.c_str(), c.file_mine ? me : 0, c.file_mine ? my_group : 0), 0);
+            ASSERT_EQ(::chown(folder.c_str(), c.folder_mine ? me : 0, c.folder_mine ? my_group : 0), 0);
+        }
+        ::chmod(p.c_str(), c.file_mode);
+        ::chmod(folder.c_str(), c.folder_mode);
+        const struct stat before = info(p);
+        const std::size_t names = entries(folder);
+
+        std::optional<std::string> error = save_unprivileged(p, kNew);
+        EXPECT_EQ(!error, c.saved) << error.value_or("saved");
+        EXPECT_EQ(which(content(p)), c.saved ? "new" : "old");
+        const struct stat after = info(p);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        if (c.second_name) {
+            EXPECT_EQ(which(content((folder / "second.json").string())), which(content(p)));
+        }
+        EXPECT_EQ(entries(folder), names);
+        ::chmod(folder.c_str(), 0755);
+    }
+}
+
+// The superuser may write any file; a save keeps the file's owner and group.
+TEST_F(FileSave, TheSuperuserKeepsTheOwner) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs the superuser";
+    std::string p = file("theirs.json");
+    put(p, kOld);
+    ASSERT_EQ(::chown(p.c_str(), kNobody, kNogroup), 0);
+    ::chmod(p.c_str(), 0444);
+    qv::save_file_bytes(p, kNew);
+    EXPECT_EQ(which(content(p)), "new");
+    const struct stat st = info(p);
+    EXPECT_EQ(st.st_uid, kNobody);
+    EXPECT_EQ(st.st_gid, kNogroup);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(entries(dir), 1u);
 }

@@ -12,14 +12,13 @@
 
 #include <wx/app.h>
 #include <wx/init.h>
-#include <wx/msgdlg.h>
 #include <wx/strconv.h>
 
 #include "app/core/cmdline.h"
-#include "app/core/filesave.h"
 #include "app/core/settings.h"
 #include "app/core/wxg.h"
 #include "app/mywin.h"
+#include "app/startfile.h"
 #include "app/wxtext.h"
 #include "platform/host.h"
 
@@ -94,15 +93,7 @@ int start(int argc, char** argv) {
     if (parsed.options.file && !parsed.options.file->empty()) file = *parsed.options.file;
 
     // 6. The file's bytes, whole and unchanged, replace the start text.
-    if (!file.empty()) {
-        try {
-            std::string bytes = qv::read_file_bytes(file);
-            start_text.bytes = std::move(bytes);
-            start_text.from_file = true;
-        } catch (const std::exception&) {
-            wxMessageBox("Error while opening file.", "Information.", wxOK | wxICON_INFORMATION, nullptr);
-        }
-    }
+    if (!file.empty()) read_start_file(file, start_text);
 
     // 7. The main window, which shows itself.
     new Mywin(nullptr, "Quorvix Version " + to_wx(wxg::version) + ". By Orvanel.", window_file_name(file),

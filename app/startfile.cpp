@@ -1,0 +1,16 @@
+#include "app/startfile.h"
+
+#include <exception>
+
+#include <wx/msgdlg.h>
+
+#include "app/core/filesave.h"
+
+void read_start_file(const std::string& file, StartText& start) {
+    try {
+        start.bytes = qv::read_file_bytes(file);
+        start.from_file = true;
+    } catch (const std::exception&) {
+        wxMessageBox("Error while opening file.", "Information.", wxOK | wxICON_INFORMATION, nullptr);
+    }
+}

@@ -96,6 +96,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     updator::run("Quorvix", wxg::version, 0);
     json = qv::Value::array();
     rawcontent->SetValue(to_wx(raw.bytes));
+    start_file_unparsed = raw.from_file;  // until the start's parse succeeds
     mainscreen(raw);
 }
 

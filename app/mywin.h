@@ -94,6 +94,10 @@ public:
     // ---- window state ----
     qv::Value json;              // the document
     wxString path;               // the window's file, "" when there is none
+    // The window's file was read at start but did not parse, and neither a Parse nor
+    // Open has replaced the document since: Save then asks where to save, so that
+    // the file's bytes are replaced only by the user's choice in the save dialog.
+    bool start_file_unparsed = false;
     int expanded = 0;            // the insert-inside flag
     wxString old_find;           // the last Find text
     wxPanel* panel = nullptr;    // tree screen

@@ -39,14 +39,18 @@ void Mywin::openfile(wxEvent* event) {
     content = nullptr;
     mainscreen();
     path = chosen;
+    start_file_unparsed = false;
 }
 
 void Mywin::savefile(wxEvent* event) {
-    if (path.empty()) {
+    // The bytes of a start file that did not parse are still the user's; they are
+    // replaced only when the user picks that file in the dialog and confirms.
+    if (path.empty() || start_file_unparsed) {
         wxFileDialog dialog(this, "Where would you like to save the file?", "", "", "JSON file (*.json)|*.json",
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() == wxID_CANCEL) return;
         path = chosen_path(dialog);
+        start_file_unparsed = false;
     }
     // The whole text is made before any file is touched, so a document the writer
     // refuses leaves the file as it was.

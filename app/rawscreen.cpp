@@ -86,6 +86,7 @@ void Mywin::parse_into_document(const std::string& utf8) {
         return;
     }
     json = std::move(parsed);
+    start_file_unparsed = false;
     filljson();
     screen1(nullptr);
 }

@@ -7,16 +7,17 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 
-// Records the dialog's message, sets the chosen folder and name the way a user's
-// choice does, and closes it with `id`.
+// Records the dialog's message and style, sets the chosen folder and name the way a
+// user's choice does, and closes it with `id`.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog> {
 public:
-    ExpectFileDialog(const wxString& path, int id = wxID_OK, wxString* message = nullptr)
-        : path_(path), id_(id), message_(message) {}
+    ExpectFileDialog(const wxString& path, int id = wxID_OK, wxString* message = nullptr, long* style = nullptr)
+        : path_(path), id_(id), message_(message), style_(style) {}
 
 protected:
     int OnInvoked(wxFileDialog* dlg) const override {
         if (message_) *message_ = dlg->GetMessage();
+        if (style_) *style_ = dlg->GetWindowStyle();
         if (!path_.empty()) {
             wxFileName name(path_);
             dlg->SetDirectory(name.GetPath());
@@ -30,6 +31,7 @@ private:
     wxString path_;
     int id_;
     wxString* message_;
+    long* style_;
 };
 
 // Expects the confirmation that Save shows.

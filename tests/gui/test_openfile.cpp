@@ -20,6 +20,7 @@ protected:
     void TearDown() override {
         WindowTest::TearDown();
         qv::save_write_hook = nullptr;
+        qv::save_fault_hook = nullptr;
         fs::remove_all(dir);
     }
     std::string file(const std::string& name, const std::string& bytes) {
@@ -107,4 +108,55 @@ TEST_F(OpenSave, AFailedSaveKeepsTheOldFileAndShowsNothing) {
     // An error, and no "File Saved!" (an unexpected dialog fails the test).
     EXPECT_THROW(win->savefile(nullptr), std::runtime_error);
     EXPECT_EQ(content(p), "{\"old\": true}");
+}
+
+// Start files that read but do not parse (a number beyond a double, data after the
+// value): the document is the empty array, and Save must not put it over the file's
+// bytes unless the user picks that file in the save dialog.
+TEST_F(OpenSave, AStartFileThatDidNotParseIsReplacedOnlyByTheUsersChoice) {
+    for (const char* bytes : {"1e400", "[1] 2"}) {
+        SCOPED_TRACE(bytes);
+        std::string p = file("start.json", bytes);
+        wxTEST_DIALOG(open(bytes, true, p), wxExpectModal<wxMessageDialog>(wxID_OK));
+        EXPECT_EQ(win->path, wxString(p));
+
+        wxString message;
+        long style = 0;
+        wxTEST_DIALOG(win->savefile(nullptr), ExpectFileDialog("", wxID_CANCEL, &message, &style));
+        EXPECT_EQ(message, "Where would you like to save the file?");
+        EXPECT_TRUE(style & wxFD_SAVE);
+        EXPECT_TRUE(style & wxFD_OVERWRITE_PROMPT);
+        EXPECT_EQ(content(p), bytes);
+        EXPECT_EQ(win->path, wxString(p));
+
+        // A document built in the tree instead still asks; picking the file replaces it,
+        // and from then on Save goes there without asking.
+        load("[5]");
+        wxTEST_DIALOG(win->savefile(nullptr), ExpectFileDialog(p), ExpectSaved());
+        EXPECT_EQ(content(p), "[5]");
+        load("[6]");
+        do_save();
+        EXPECT_EQ(content(p), "[6]");
+        win->Destroy();
+        settle(20);
+    }
+}
+
+TEST_F(OpenSave, AParseOrAnOpenAfterAFailedStartSavesAsUsual) {
+    std::string p = file("start.json", "[1,");
+    wxTEST_DIALOG(open("[1,", true, p), wxExpectModal<wxMessageDialog>(wxID_OK));
+    win->rawcontent->SetValue("[1, 2]");
+    win->parsecontent(nullptr);
+    do_save();
+    EXPECT_EQ(content(p), "[1,2]");
+    win->Destroy();
+    settle(20);
+
+    std::string other = file("other.json", "{\"o\": 1}");
+    wxTEST_DIALOG(open("[1,", true, p), wxExpectModal<wxMessageDialog>(wxID_OK));
+    do_open(other);
+    load("{\"o\": 2}");
+    do_save();
+    EXPECT_EQ(content(other), "{\"o\":2}");
+    EXPECT_EQ(content(p), "[1,2]");
 }

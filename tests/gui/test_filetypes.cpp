@@ -51,22 +51,18 @@ private:
 
 class FileTypes : public WindowTest {
 protected:
+    // The settings write goes to the local settings file in the working directory,
+    // never to the per-user one.
     void SetUp() override {
         char tmpl[] = "/tmp/quorvix-types-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
         fs::create_directory(dir / "work");
-        fs::create_directory(dir / "home");
         old_cwd = fs::current_path();
         fs::current_path(dir / "work");
-        const char* home = std::getenv("HOME");
-        had_home = home != nullptr;
-        if (home) old_home = home;
-        setenv("HOME", (dir / "home").c_str(), 1);
     }
     void TearDown() override {
         WindowTest::TearDown();
-        if (had_home) setenv("HOME", old_home.c_str(), 1); else unsetenv("HOME");
         fs::current_path(old_cwd);
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -90,8 +86,6 @@ protected:
     std::size_t entries() { return std::distance(fs::directory_iterator(dir), fs::directory_iterator()); }
 
     fs::path dir, old_cwd;
-    std::string old_home;
-    bool had_home = false;
 };
 
 }  // namespace

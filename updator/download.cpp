@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/display.h"
 #include "platform/host.h"
 #include "platform/signature.h"
 #include "updator/address.h"
@@ -114,10 +115,9 @@ void Updator::showpanel(wxPanel* panel) {
     panel->Layout();
     panel->Update();
     Show();
-    Fit();
+    platform::fit_to_display(this);
     Update();
     Refresh();
-    Centre();
 }
 
 void Updator::dodownload() {

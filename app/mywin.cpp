@@ -74,10 +74,12 @@ void Mywin::showpanel(wxPanel* shown) {
     shown->Layout();
     shown->Update();
 
-    Show();
     // The window takes the size of the screen it shows, but never more than the
-    // display's work area, and is centred there.
+    // display's work area, and is centred there. It is sized before it is first
+    // shown: on GTK a window shown first and sized then keeps its whole size once
+    // the window manager has framed it, and the content loses the frame's room.
     platform::fit_to_display(this);
+    Show();
     placing_ = false;
     fill_with_screen();
     Update();

@@ -26,11 +26,15 @@ void fit_to_display(wxTopLevelWindow* window, const wxWindow* near) {
     // pixels. The best size is cached, and showing or hiding a child does not clear
     // it: without this a window keeps the size of what it showed first.
     window->InvalidateBestSize();
-    wxSize size = window->GetBestSize();
-    size.x = std::min(size.x, area.width);
-    size.y = std::min(size.y, area.height);
-    window->SetSize(size);
-    size = window->GetSize();
+    const wxSize outside = window->GetSize() - window->GetClientSize();
+    wxSize client = window->GetBestSize() - outside;
+    client.x = std::max(0, std::min(client.x, area.width - outside.x));
+    client.y = std::max(0, std::min(client.y, area.height - outside.y));
+    // The client size, not the whole size: on the first showing the window manager's
+    // frame is not known yet, and a whole size would then leave the content short
+    // by the frame once the window manager has put it on.
+    window->SetClientSize(client);
+    const wxSize size = window->GetSize();
 
     wxPoint at;
     if (near) {

@@ -114,8 +114,10 @@ void Updator::showpanel(wxPanel* panel) {
     panel->Fit();
     panel->Layout();
     panel->Update();
-    Show();
+    // Sized before it is first shown, so that the window manager's frame does not
+    // take room from the content.
     platform::fit_to_display(this);
+    Show();
     Update();
     Refresh();
 }

@@ -2,7 +2,8 @@
 # On a 1280 x 1024 display every screen and dialog lies inside the display, the screens
 # centred on it and the dialogs on the main window, for documents of 0, 1, 300 and
 # 5000 rows and with a member of 2000 rows expanded; the tree screen keeps its size
-# whatever the rows. A screenshot of each is kept, and the toolkit prints no warning.
+# whatever the rows. A screenshot of each is kept, and the toolkit prints no warning,
+# also under a window manager.
 . "$(dirname "$0")/lib.sh"
 
 own_display 1280x1024x24
@@ -125,4 +126,27 @@ keys Return
 no_toolkit_messages "dialogs"
 "$XCLOSE" "$WID"
 wait_exit
+
+# Under a window manager, whose frame is known only once the window is first shown:
+# the content keeps its room, so the toolkit does not squeeze it (which it reports as
+# a critical message), and the framed window still lies on the display.
+openbox --sm-disable >"$WORK/wm.log" 2>&1 &
+WM=$!
+sleep 1
+for args in "-f doc.json" ""; do
+  start_editor $args
+  xdotool windowactivate --sync "$WID" 2>/dev/null || true
+  sleep 0.5
+  inside_display "framed start ${args:-without a file}" "$WID"
+  import -window root "$ARTIFACTS/layout-framed-start${args:+-file}.png" 2>/dev/null || true
+  for screen in alt+1 alt+3 alt+2 alt+1; do
+    keys "$screen"
+    sleep 0.3
+    inside_display "framed $screen" "$WID"
+  done
+  no_toolkit_messages "under a window manager"
+  "$XCLOSE" "$WID"
+  wait_exit
+done
+kill "$WM" 2>/dev/null
 echo ok

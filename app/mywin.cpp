@@ -66,8 +66,8 @@ void Mywin::showpanel(wxPanel* shown) {
     entries[5].Set(wxACCEL_CTRL, 70, find_acc);
     SetAcceleratorTable(wxAcceleratorTable(6, entries));
 
-    // The window's best size is the size of its shown panel, which the size events
-    // of Show would otherwise set to the window's old size first.
+    // The window's best size is the size of its shown panel, which a size event
+    // arriving meanwhile would otherwise set back to the window's old size.
     placing_ = true;
     shown->Show();
     shown->Fit();
@@ -175,7 +175,7 @@ void Mywin::mainscreen(const StartText& raw) {
     // The tree's best size on GTK is all its visible rows; a size of its own keeps
     // the screen's size apart from the document's, and the tree scrolls.
     content->SetInitialSize(tree_size);
-    hbox1->Add(content, 1, wxEXPAND | wxALL, 5);
+    hbox1->Add(content, 1, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
     bind_guarded(content, wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { keypress(e); });
     filljson();
 

@@ -23,7 +23,7 @@ void Mywin::rawscreen() {
     rawcontent = new wxTextCtrl(rawpanel, wxID_ANY, "", wxDefaultPosition, wxSize(900, 900),
                                 wxTE_MULTILINE | wxHSCROLL);
     rawcontent->SetName("JSON File Content");
-    hbox->Add(rawcontent, 1, wxEXPAND | wxALL, 5);
+    hbox->Add(rawcontent, 1, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
 
     auto* parse = new wxButton(rawpanel, wxID_ANY, "Parse");
     bind_guarded(parse, wxEVT_BUTTON, [this](wxCommandEvent& e) { parsecontent(&e); });

@@ -8,6 +8,7 @@
 
 #include "app/core/wxg.h"
 #include "app/wxtext.h"
+#include "platform/display.h"
 #include "platform/host.h"
 #include "updator/updator.h"
 
@@ -65,19 +66,24 @@ void Mywin::showpanel(wxPanel* shown) {
     entries[5].Set(wxACCEL_CTRL, 70, find_acc);
     SetAcceleratorTable(wxAcceleratorTable(6, entries));
 
+    // The window's best size is the size of its shown panel, which a size event
+    // arriving meanwhile would otherwise set back to the window's old size.
+    placing_ = true;
     shown->Show();
     shown->Fit();
     shown->Layout();
     shown->Update();
 
+    // The window takes the size of the screen it shows, but never more than the
+    // display's work area, and is centred there. It is sized before it is first
+    // shown: on GTK a window shown first and sized then keeps its whole size once
+    // the window manager has framed it, and the content loses the frame's room.
+    platform::fit_to_display(this);
     Show();
-    // The toolkit caches the frame's best size, and showing or hiding a panel does not
-    // clear it: without this the window keeps the size of the first screen shown.
-    InvalidateBestSize();
-    Fit();
+    placing_ = false;
+    fill_with_screen();
     Update();
     Refresh();
-    Center();
 }
 
 Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, const StartText& raw)
@@ -91,6 +97,10 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     // (a lower-case o) does not match the O key with Ctrl held on every platform, so
     // Ctrl+O is also recognised here before the accelerators are looked at.
     Bind(wxEVT_CHAR_HOOK, &Mywin::on_char_hook, this);
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        fill_with_screen();
+        e.Skip();
+    });
     rawscreen();
     optionsscreen();
     updator::run("Quorvix", wxg::version, 0);
@@ -109,6 +119,14 @@ void Mywin::on_char_hook(wxKeyEvent& event) {
         return;
     }
     event.Skip();
+}
+
+void Mywin::fill_with_screen() {
+    if (placing_) return;
+    const wxSize room = GetClientSize();
+    for (wxPanel* screen : {panel, rawpanel, optionspanel}) {
+        if (screen && screen->IsShown() && screen->GetSize() != room) screen->SetSize(room);
+    }
 }
 
 void Mywin::endit(wxEvent* event) {
@@ -145,29 +163,34 @@ void Mywin::mainscreen(const StartText& raw) {
     panel->SetBackgroundColour(wxColour("white"));
     auto* vbox = new wxBoxSizer(wxVERTICAL);
     auto* hbox1 = new wxBoxSizer(wxHORIZONTAL);
-    const int flags = wxEXPAND | wxALIGN_LEFT | wxALL;
+    // The tree alone grows with the window; the label and the buttons keep the size
+    // their texts need.
+    const int fixed = wxALIGN_LEFT | wxALL;
 
     auto* label = new wxStaticText(panel, wxID_ANY, "JSON File content.");
-    hbox1->Add(label, 0, flags, 5);
+    hbox1->Add(label, 0, fixed, 5);
 
     content = new wxTreeCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                              wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
     content->SetName("JSON Data.");
-    hbox1->Add(content, 0, flags, 5);
+    // The tree's best size on GTK is all its visible rows; a size of its own keeps
+    // the screen's size apart from the document's, and the tree scrolls.
+    content->SetInitialSize(tree_size);
+    hbox1->Add(content, 1, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
     bind_guarded(content, wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { keypress(e); });
     filljson();
 
     auto add_button = [&](const wxString& text, Handler handler) {
         auto* button = new wxButton(panel, wxID_ANY, text);
         bind_guarded(button, wxEVT_BUTTON, [this, handler](wxCommandEvent& e) { (this->*handler)(&e); });
-        hbox1->Add(button, 1, flags, 5);
+        hbox1->Add(button, 0, fixed, 5);
     };
     add_button("Insert item.", &Mywin::additem);
     add_button("Change root node.", &Mywin::changerootnode);
     add_button("Print Raw", &Mywin::printify);
     add_button("Exit!", &Mywin::endit);
 
-    vbox->Add(hbox1, 0, 0, 0);
+    vbox->Add(hbox1, 1, wxEXPAND, 0);
     panel->SetSizer(vbox);
     content->SetFocus();
 

@@ -91,6 +91,10 @@ public:
     void savefile(wxEvent* event);
     void filljson();
 
+    // The tree's own size: many rows, and well within a 1280 x 1024 display with
+    // the label and the buttons beside it.
+    static inline const wxSize tree_size{480, 640};
+
     // ---- window state ----
     qv::Value json;              // the document
     wxString path;               // the window's file, "" when there is none
@@ -117,6 +121,10 @@ public:
     // Parses UTF-8 text into the document as Parse does; on a decode error puts the
     // caret at the error in the raw text and shows the message.
     void parse_into_document(const std::string& utf8);
+    // The toolkit fills a frame's client area with its child only when it has one;
+    // this window has three screens, so the shown one is given the room here.
+    void fill_with_screen();
+    bool placing_ = false;  // within showpanel, which sizes the window to the panel
     // Ctrl+O, for toolkits whose accelerators do not match key code 111 to the O key.
     void on_char_hook(wxKeyEvent& event);
 

@@ -13,21 +13,23 @@ void Mywin::rawscreen() {
     rawpanel->SetBackgroundColour(wxColour("white"));
     auto* vbox = new wxBoxSizer(wxVERTICAL);
     auto* hbox = new wxBoxSizer(wxHORIZONTAL);
-    const int flags = wxEXPAND | wxALIGN_LEFT | wxALL;
+    // The raw text alone grows with the window; the label and the button keep the
+    // size their texts need.
+    const int fixed = wxALIGN_LEFT | wxALL;
 
     auto* label = new wxStaticText(rawpanel, wxID_ANY, "JSON File content.");
-    hbox->Add(label, 0, flags, 5);
+    hbox->Add(label, 0, fixed, 5);
 
     rawcontent = new wxTextCtrl(rawpanel, wxID_ANY, "", wxDefaultPosition, wxSize(900, 900),
                                 wxTE_MULTILINE | wxHSCROLL);
     rawcontent->SetName("JSON File Content");
-    hbox->Add(rawcontent, 1, flags, 5);
+    hbox->Add(rawcontent, 1, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
 
     auto* parse = new wxButton(rawpanel, wxID_ANY, "Parse");
     bind_guarded(parse, wxEVT_BUTTON, [this](wxCommandEvent& e) { parsecontent(&e); });
-    hbox->Add(parse, 1, flags, 5);
+    hbox->Add(parse, 0, fixed, 5);
 
-    vbox->Add(hbox, 0, 0, 0);
+    vbox->Add(hbox, 1, wxEXPAND, 0);
     rawpanel->SetSizer(vbox);
 }
 

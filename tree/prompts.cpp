@@ -1,5 +1,6 @@
 #include "tree/prompts.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "app/mywin.h"
 #include "app/wxtext.h"
+#include "platform/display.h"
 
 namespace {
 
@@ -32,6 +34,30 @@ void focus_row(wxListCtrl* types, long row) {
     types->SetItemState(row, wxLIST_STATE_FOCUSED, wxLIST_STATE_FOCUSED);
     types->EnsureVisible(row);
     types->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+}
+
+// The toolkit's default column is narrower than the heading and some rows, and the
+// default list shows fewer rows than the choosers have: the column takes the width
+// of its widest text and the list the height of every row.
+void show_every_row(wxListCtrl* types) {
+    types->SetColumnWidth(0, wxLIST_AUTOSIZE);
+    const int rows_width = types->GetColumnWidth(0);
+    types->SetColumnWidth(0, wxLIST_AUTOSIZE_USEHEADER);
+    const int width = std::max(rows_width, types->GetColumnWidth(0));
+    types->SetColumnWidth(0, width);
+
+    wxRect last;
+    types->GetItemRect(types->GetItemCount() - 1, last);
+    const wxSize frame = types->GetSize() - types->GetClientSize();
+    // A few pixels to spare, so that no scroll bar appears for a rounding.
+    const int spare = 4;
+    types->SetMinSize(wxSize(width + frame.x + spare, last.GetBottom() + 1 + frame.y + spare));
+}
+
+// Dialogs have no parent window of their own: they open over the window that the
+// toolkit makes them modal for, the main window.
+void place(wxDialog* dialog) {
+    platform::fit_to_display(dialog, dialog->GetParentForModalDialog());
 }
 
 long row_of(const qv::Value& value) {
@@ -74,6 +100,7 @@ mkm2::mkm2(wxWindow* parent, const wxString& title, const wxString& caption,
     sizer->Add(field, 1, wxEXPAND | wxALL, 5);
     if (buttons) sizer->Add(buttons, 0, wxEXPAND | wxALL, 5);
     SetSizerAndFit(sizer);
+    place(this);
 
     // The button row gives OK the focus; the field takes it back so that typing
     // goes into it at once.
@@ -101,10 +128,12 @@ bchoice::bchoice(const qv::Value& key, const qv::Value& value) {
     types->InsertItem(0, "True");
     types->InsertItem(1, "False");
     types->InsertItem(2, "Null");
+    show_every_row(types);
     focus_row(types, row);
     types->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { endit(&e); });
     if (wxSizer* buttons = CreateButtonSizer(wxOK)) sizer->Add(buttons, 0, wxEXPAND | wxALL, 5);
     SetSizerAndFit(sizer);
+    place(this);
     types->SetFocus();
 }
 
@@ -129,10 +158,14 @@ choice_d::choice_d(wxWindow* parent)
     const char* rows[] = {"Boolean True", "Boolean False", "String",        "Array",
                           "Object",       "Intiger",       "Floating Point"};
     for (long i = 0; i < 7; ++i) types->InsertItem(i, rows[i]);
+    show_every_row(types);
     focus_row(types, 0);
     types->Bind(wxEVT_LIST_ITEM_ACTIVATED, [this](wxListEvent& e) { endit(&e); });
     if (wxSizer* buttons = CreateButtonSizer(wxOK)) sizer->Add(buttons, 0, wxEXPAND | wxALL, 5);
+    // The toolkit's default dialog size cuts the heading and the last rows; the
+    // dialog takes the size its sizer needs.
     SetSizer(sizer);
+    place(this);
     types->SetFocus();
 }
 

@@ -11,6 +11,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "platform/display.h"
 #include "platform/host.h"
 #include "platform/signature.h"
 #include "updator/address.h"
@@ -113,11 +114,12 @@ void Updator::showpanel(wxPanel* panel) {
     panel->Fit();
     panel->Layout();
     panel->Update();
+    // Sized before it is first shown, so that the window manager's frame does not
+    // take room from the content.
+    platform::fit_to_display(this);
     Show();
-    Fit();
     Update();
     Refresh();
-    Centre();
 }
 
 void Updator::dodownload() {

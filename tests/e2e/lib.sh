@@ -9,9 +9,11 @@ mkdir -p "$ARTIFACTS"
 WORK=$(mktemp -d /tmp/quorvix-e2e-XXXXXX)
 TITLE="Quorvix Version 1.0. By Orvanel."
 PID=""
+XVFB=""
 
 cleanup() {
   [ -n "$PID" ] && kill "$PID" 2>/dev/null
+  [ -n "$XVFB" ] && kill "$XVFB" 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -20,6 +22,16 @@ fail() {
   echo "FAIL: $*" >&2
   import -window root "$ARTIFACTS/$(basename "$0" .sh)-failure.png" 2>/dev/null || true
   exit 1
+}
+
+# own_display WxHxD: the rest of the script runs on an X display of its own of that
+# size, for checks that depend on the display's size.
+own_display() {
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  XVFB=$!
+  for _ in $(seq 1 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+  [ -s "$WORK/display" ] || fail "no X display of $1: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(head -n 1 "$WORK/display")"
 }
 
 # wait_window NAME: prints the id of the visible window titled exactly NAME.

@@ -10,6 +10,7 @@
 #include <wx/testing.h>
 
 #include "expect_box.h"
+#include "platform/display.h"
 #include "update_fixture.h"
 #include "updator/address.h"
 
@@ -260,6 +261,12 @@ TEST_F(Download, GaugeFollowsTheBytesReceived) {
     for (wxWindow* child : w->panel->GetChildren())
         if (auto* t = dynamic_cast<wxStaticText*>(child)) labelled = t->GetLabel() == "Downloading Update.";
     EXPECT_TRUE(labelled);
+    // The download window lies inside the display's work area, centred there.
+    const wxRect area = platform::work_area(w);
+    const wxRect rect = w->GetScreenRect();
+    EXPECT_TRUE(area.Contains(rect));
+    EXPECT_NEAR(rect.x + rect.width / 2, area.x + area.width / 2, 1);
+    EXPECT_NEAR(rect.y + rect.height / 2, area.y + area.height / 2, 1);
 
     EXPECT_TRUE(loopback::wait_until([] { return gauge() && gauge()->GetValue() == 28; })) << gauge()->GetValue();
     Server::get().open_gate("gate1");

@@ -110,6 +110,15 @@ int hex_value(unsigned char c) {
     return -1;
 }
 
+// Counts the commas and colons of the text, an upper bound for how many values and
+// member names the scratch stack can hold at once: each completed item of an open
+// container but its last is followed by a comma, each name by a colon.
+std::size_t separators(const unsigned char* s, std::size_t n) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += (s[i] == ',') + (s[i] == ':');
+    return count;
+}
+
 class Reader {
 public:
     Reader(std::string_view text)
@@ -118,6 +127,13 @@ public:
     Value run() {
         std::size_t bad = first_bad_utf8(s_, n_);
         if (bad != std::string::npos) fail("Invalid UTF-8 byte", bad);
+        // Reserved at the most the scratch stack can need, it never moves: growing it
+        // would copy it and touch its pages twice, and pages reserved but never used
+        // cost no memory.
+        try {
+            values_.reserve(separators(s_, n_) + 2);
+        } catch (const std::bad_alloc&) {
+        }
         // A byte order mark is not part of the text; it counts as one character.
         if (n_ >= 3 && s_[0] == 0xEF && s_[1] == 0xBB && s_[2] == 0xBF) i_ = 3;
         skip_ws();
@@ -130,16 +146,17 @@ public:
 private:
     struct Frame {
         bool object;
-        std::size_t vstart;  // first value of this container on values_
-        std::size_t kstart;  // first name of this object on keys_
+        std::size_t vstart;  // first item of this container on values_
     };
 
     const unsigned char* s_;
     std::size_t n_;
     std::size_t i_ = 0;
+    // The completed items of every open container, innermost last; an object's
+    // members stand as name, value, name, value, the layout of its members.
     std::vector<Value> values_;
-    std::vector<std::string> keys_;
     std::vector<Frame> frames_;
+    std::string unescaped_;  // a string with escapes, decoded
 
     [[noreturn]] void fail(const char* msg, std::size_t byte_off) const {
         // The text before byte_off is valid UTF-8: count lead bytes for characters.
@@ -169,7 +186,7 @@ private:
                     unsigned char c = s_[i_];
                     if (c == '{' || c == '[') {
                         if (frames_.size() >= kMaxDepth) fail("Nesting too deep", i_);
-                        frames_.push_back(Frame{c == '{', values_.size(), keys_.size()});
+                        frames_.push_back(Frame{c == '{', values_.size()});
                         ++i_;
                         skip_ws();
                         if (i_ < n_ && s_[i_] == (c == '{' ? '}' : ']')) {
@@ -187,8 +204,7 @@ private:
                 }
                 case State::Key: {
                     if (i_ >= n_ || s_[i_] != '"') fail("Expecting property name enclosed in double quotes", i_);
-                    keys_.emplace_back();
-                    parse_string(keys_.back());
+                    values_.push_back(parse_string());
                     skip_ws();
                     if (i_ >= n_ || s_[i_] != ':') fail("Expecting ':' delimiter", i_);
                     ++i_;
@@ -216,33 +232,27 @@ private:
         }
     }
 
-    // Builds the innermost open container at its exact size from the scratch stacks.
+    // Builds the innermost open container at its exact size from the scratch stack.
     void close_container() {
         Frame f = frames_.back();
         frames_.pop_back();
         std::size_t count = values_.size() - f.vstart;
-        if (!f.object && f.vstart == 0 && count >= 4096) {
-            // A large array that fills the whole scratch stack (the usual case for the
-            // document's main list) takes the stack itself instead of a copy of it: for
-            // large documents the copy costs more in fresh pages than in moves.
+        if (f.object) {
+            Value o = ObjectBuilder::build(values_.data() + f.vstart, count / 2);
+            values_.resize(f.vstart);
+            values_.push_back(std::move(o));
+        } else if (f.vstart == 0 && count >= 4096 && count >= values_.capacity() / 2) {
+            // A large array that fills most of the scratch stack (the usual case for
+            // the document's main list) takes the stack itself instead of a copy of
+            // it: for large documents the copy costs more in fresh pages than in moves.
             Array a = std::move(values_);
             values_ = std::vector<Value>();
             values_.push_back(Value::array(std::move(a)));
-        } else if (!f.object) {
-            Array a;
-            a.reserve(count);
-            for (std::size_t k = f.vstart; k < values_.size(); ++k) a.push_back(std::move(values_[k]));
+        } else {
+            auto first = values_.begin() + static_cast<std::ptrdiff_t>(f.vstart);
+            Array a(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
             values_.resize(f.vstart);
             values_.push_back(Value::array(std::move(a)));
-        } else {
-            Object o;
-            o.reserve(count);
-            // A repeated name keeps its first place and takes the last value.
-            for (std::size_t k = 0; k < count; ++k)
-                o.insert_or_assign(std::move(keys_[f.kstart + k]), std::move(values_[f.vstart + k]));
-            values_.resize(f.vstart);
-            keys_.resize(f.kstart);
-            values_.push_back(Value::object(std::move(o)));
         }
     }
 
@@ -253,9 +263,7 @@ private:
     void parse_scalar() {
         unsigned char c = s_[i_];
         if (c == '"') {
-            std::string str;
-            parse_string(str);
-            values_.push_back(Value::string(std::move(str)));
+            values_.push_back(parse_string());
         } else if (c == 'n' && literal("null", 4)) {
             i_ += 4;
             values_.emplace_back();
@@ -310,7 +318,7 @@ private:
             if (r.ec == std::errc() && r.ptr == text.data() + text.size())
                 values_.push_back(Value::integer(v));
             else
-                values_.push_back(Value::integer_text(std::string(text)));
+                values_.push_back(Value::integer_text(text));
         }
         i_ = k;
     }
@@ -328,9 +336,21 @@ private:
         return v;
     }
 
-    void parse_string(std::string& out) {
+    Value parse_string() {
         std::size_t begin = i_;
         std::size_t k = i_ + 1;
+        // Without escapes the string is the bytes between the quotes, taken as they stand.
+        while (k < n_) {
+            unsigned char c = s_[k];
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            ++k;
+        }
+        if (k < n_ && s_[k] == '"') {
+            i_ = k + 1;
+            return Value::string(std::string_view(reinterpret_cast<const char*>(s_ + begin + 1), k - begin - 1));
+        }
+        std::string& out = unescaped_;
+        out.assign(reinterpret_cast<const char*>(s_ + begin + 1), k - begin - 1);
         for (;;) {
             std::size_t run = k;
             while (k < n_) {
@@ -343,7 +363,7 @@ private:
             unsigned char c = s_[k];
             if (c == '"') {
                 i_ = k + 1;
-                return;
+                return Value::string(out);
             }
             if (c < 0x20) fail("Invalid control character at", k);
             // A backslash.
@@ -387,7 +407,7 @@ private:
 
 const char kHex[] = "0123456789abcdef";
 
-void write_string(std::string& out, const std::string& s) {
+void write_string(std::string& out, std::string_view s) {
     out.push_back('"');
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
     std::size_t n = s.size(), run = 0;
@@ -420,13 +440,13 @@ void write_string(std::string& out, const std::string& s) {
                 }
         }
         if (esc) {
-            out.append(s, run, k - run);
+            out.append(s.data() + run, k - run);
             out.append(esc);
             k += skip - 1;
             run = k + 1;
         }
     }
-    out.append(s, run, n - run);
+    out.append(s.data() + run, n - run);
     out.push_back('"');
 }
 
@@ -451,12 +471,12 @@ void write_scalar(std::string& out, const Value& v) {
             out += float_text(d);
             break;
         }
-        case Kind::String: write_string(out, v.as_string()); break;
+        case Kind::String: write_string(out, v.str()); break;
         default: break;
     }
 }
 
-std::size_t written_string_size(const std::string& s) {
+std::size_t written_string_size(std::string_view s) {
     std::size_t n = s.size() + 2;
     for (unsigned char c : s) {
         if (c < 0x20) n += (c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f') ? 1 : 5;
@@ -488,7 +508,7 @@ std::size_t written_size(const Value& root, int spaces) {
                 }
                 break;
             case Kind::Float: n += 24; break;
-            case Kind::String: n += written_string_size(v.as_string()); break;
+            case Kind::String: n += written_string_size(v.str()); break;
             default: break;
         }
     };
@@ -516,8 +536,8 @@ std::size_t written_size(const Value& root, int spaces) {
         if (f.v->is_array()) {
             start(f.v->as_array()[idx]);
         } else {
-            const auto& m = f.v->as_object().values_container()[idx];
-            n += written_string_size(m.first) + 2;
+            const Member& m = f.v->as_object().begin()[static_cast<std::ptrdiff_t>(idx)];
+            n += written_string_size(m.first.view()) + 2;
             start(m.second);
         }
     }
@@ -568,8 +588,8 @@ std::string write(const Value& root, int spaces) {
         if (c.is_array()) {
             start(c.as_array()[idx]);
         } else {
-            const auto& m = c.as_object().values_container()[idx];
-            write_string(out, m.first);
+            const Member& m = c.as_object().begin()[static_cast<std::ptrdiff_t>(idx)];
+            write_string(out, m.first.view());
             out += spaces >= 0 ? ": " : ":";
             start(m.second);
         }
@@ -585,7 +605,7 @@ std::string write_compact(const Value& v) { return write(v, -1); }
 
 std::string write_indented(const Value& v, int spaces) { return write(v, spaces < 0 ? 0 : spaces); }
 
-std::string write_string_compact(const std::string& s) {
+std::string write_string_compact(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
     write_string(out, s);

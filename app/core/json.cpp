@@ -9,10 +9,15 @@
 // end was due).
 #include "app/core/json.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/core/document.h"
@@ -119,6 +124,77 @@ std::size_t separators(const unsigned char* s, std::size_t n) {
     return count;
 }
 
+// A large stack is backed by the kernel's large pages where it offers them on request:
+// a fresh page costs a fault, and the stack of a large array is most of the memory
+// a read touches.
+void advise_large_pages(void* p, std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    if (n < 2 * kLarge) return;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+// The reader's stack of completed items, in a block laid out as the block of an array
+// or object (room for the head, then the items), so that the container that fills
+// it can take it over whole.
+class Scratch {
+public:
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() {
+        for (std::size_t k = 0; k < size_; ++k) items()[k].~Value();
+        ::operator delete(block_);
+    }
+
+    // Room for `n` items, asked once: growing would copy the stack and touch its pages
+    // twice, while room reserved but never used costs no memory.
+    void reserve(std::size_t n) {
+        if (n > cap_) move_to(n);
+    }
+    std::size_t size() const noexcept { return size_; }
+    std::size_t capacity() const noexcept { return cap_; }
+    Value* items() const noexcept { return static_cast<Value*>(block_) + 1; }
+    Value& back() noexcept { return items()[size_ - 1]; }
+
+    void push(Value&& v) {
+        if (size_ == cap_) move_to(cap_ ? 2 * cap_ : 64);
+        new (items() + size_) Value(std::move(v));
+        ++size_;
+    }
+    // Drops the items from `n` on, which have all been moved out (they are null).
+    void shrink(std::size_t n) noexcept { size_ = n; }
+    // Hands the block over; the stack is then empty.
+    void* release() noexcept {
+        void* b = block_;
+        block_ = nullptr;
+        size_ = cap_ = 0;
+        return b;
+    }
+
+private:
+    void* block_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+
+    void move_to(std::size_t n) {
+        void* b = ::operator new((n + 1) * sizeof(Value));
+        advise_large_pages(b, (n + 1) * sizeof(Value));
+        if (block_) {
+            std::memcpy(static_cast<void*>(static_cast<Value*>(b) + 1), static_cast<const void*>(items()), size_ * sizeof(Value));
+            ::operator delete(block_);
+        }
+        block_ = b;
+        cap_ = n;
+    }
+};
+
 class Reader {
 public:
     Reader(std::string_view text)
@@ -127,12 +203,10 @@ public:
     Value run() {
         std::size_t bad = first_bad_utf8(s_, n_);
         if (bad != std::string::npos) fail("Invalid UTF-8 byte", bad);
-        // Reserved at the most the scratch stack can need, it never moves: growing it
-        // would copy it and touch its pages twice, and pages reserved but never used
-        // cost no memory.
         try {
             values_.reserve(separators(s_, n_) + 2);
         } catch (const std::bad_alloc&) {
+            // Then the stack grows as it needs.
         }
         // A byte order mark is not part of the text; it counts as one character.
         if (n_ >= 3 && s_[0] == 0xEF && s_[1] == 0xBB && s_[2] == 0xBF) i_ = 3;
@@ -154,7 +228,7 @@ private:
     std::size_t i_ = 0;
     // The completed items of every open container, innermost last; an object's
     // members stand as name, value, name, value, the layout of its members.
-    std::vector<Value> values_;
+    Scratch values_;
     std::vector<Frame> frames_;
     std::string unescaped_;  // a string with escapes, decoded
 
@@ -204,7 +278,7 @@ private:
                 }
                 case State::Key: {
                     if (i_ >= n_ || s_[i_] != '"') fail("Expecting property name enclosed in double quotes", i_);
-                    values_.push_back(parse_string());
+                    values_.push(parse_string());
                     skip_ws();
                     if (i_ >= n_ || s_[i_] != ':') fail("Expecting ':' delimiter", i_);
                     ++i_;
@@ -236,24 +310,21 @@ private:
     void close_container() {
         Frame f = frames_.back();
         frames_.pop_back();
-        std::size_t count = values_.size() - f.vstart;
-        if (f.object) {
-            Value o = ObjectBuilder::build(values_.data() + f.vstart, count / 2);
-            values_.resize(f.vstart);
-            values_.push_back(std::move(o));
-        } else if (f.vstart == 0 && count >= 4096 && count >= values_.capacity() / 2) {
-            // A large array that fills most of the scratch stack (the usual case for
-            // the document's main list) takes the stack itself instead of a copy of
-            // it: for large documents the copy costs more in fresh pages than in moves.
-            Array a = std::move(values_);
-            values_ = std::vector<Value>();
-            values_.push_back(Value::array(std::move(a)));
+        const std::size_t count = values_.size() - f.vstart;
+        Value* items = values_.items() + f.vstart;
+        Value built;
+        if (f.vstart == 0 && count >= 4096 && count >= values_.capacity() / 2) {
+            // A large container that fills most of the stack (the usual case for the
+            // document's main list) takes the stack itself instead of a copy of it:
+            // for large documents the copy costs more in fresh pages than in moves.
+            const std::size_t slots = values_.capacity();
+            void* block = values_.release();
+            built = f.object ? Builder::adopt_object(block, count / 2, slots) : Builder::adopt_array(block, count, slots);
         } else {
-            auto first = values_.begin() + static_cast<std::ptrdiff_t>(f.vstart);
-            Array a(std::make_move_iterator(first), std::make_move_iterator(values_.end()));
-            values_.resize(f.vstart);
-            values_.push_back(Value::array(std::move(a)));
+            built = f.object ? Builder::object(items, count / 2) : Builder::array(items, count);
+            values_.shrink(f.vstart);
         }
+        values_.push(std::move(built));
     }
 
     bool literal(const char* word, std::size_t len) const {
@@ -263,16 +334,16 @@ private:
     void parse_scalar() {
         unsigned char c = s_[i_];
         if (c == '"') {
-            values_.push_back(parse_string());
+            values_.push(parse_string());
         } else if (c == 'n' && literal("null", 4)) {
             i_ += 4;
-            values_.emplace_back();
+            values_.push(Value());
         } else if (c == 't' && literal("true", 4)) {
             i_ += 4;
-            values_.push_back(Value::boolean(true));
+            values_.push(Value::boolean(true));
         } else if (c == 'f' && literal("false", 5)) {
             i_ += 5;
-            values_.push_back(Value::boolean(false));
+            values_.push(Value::boolean(false));
         } else {
             parse_number();
         }
@@ -311,14 +382,14 @@ private:
             double d = detail::text_to_double(text);
             // An overflowing number would silently become infinity, which no JSON can hold.
             if (std::isinf(d)) fail("Number out of range", start);
-            values_.push_back(Value::floating(d));
+            values_.push(Value::floating(d));
         } else {
             std::int64_t v = 0;
             auto r = std::from_chars(text.data(), text.data() + text.size(), v);
             if (r.ec == std::errc() && r.ptr == text.data() + text.size())
-                values_.push_back(Value::integer(v));
+                values_.push(Value::integer(v));
             else
-                values_.push_back(Value::integer_text(text));
+                values_.push(Value::integer_text(text));
         }
         i_ = k;
     }

@@ -4,6 +4,7 @@
 // depth neither overflows the stack nor leaks.
 #include "app/core/value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <functional>
@@ -70,6 +71,129 @@ void relocate(Value* to, Value* from, std::size_t n) noexcept {
 
 }  // namespace
 
+// -------------------------------------------------------------------------- Array
+
+namespace {
+
+constexpr std::size_t kMaxItems = std::numeric_limits<std::uint32_t>::max() / 2;
+
+// A block for `capacity` items of `item` bytes, its head set to hold `size` of them.
+detail::Block* new_container_block(std::size_t capacity, std::size_t item) {
+    if (capacity > kMaxItems) throw std::length_error("too many items in one container");
+    auto* rep = static_cast<detail::Block*>(::operator new(sizeof(detail::Block) + capacity * item));
+    rep->size = 0;
+    rep->capacity = static_cast<std::uint32_t>(capacity);
+    rep->index = nullptr;
+    return rep;
+}
+
+}  // namespace
+
+static_assert(sizeof(detail::Block) == sizeof(Value), "a block's head takes one value's room");
+static_assert(sizeof(Array) == sizeof(void*) && alignof(Array) <= alignof(void*), "an array is held inside its value");
+
+Array::Array(std::initializer_list<Value> values) {
+    reserve(values.size());
+    for (const Value& v : values) push_back(v);
+}
+
+Array::Array(const Array& other) {
+    reserve(other.size());
+    for (const Value& v : other) push_back(v);
+}
+
+Array& Array::operator=(const Array& other) {
+    if (this != &other) {
+        Array tmp(other);
+        *this = std::move(tmp);
+    }
+    return *this;
+}
+
+Array& Array::operator=(Array&& other) noexcept {
+    if (this != &other) {
+        Array tmp(std::move(other));
+        std::swap(rep_, tmp.rep_);
+    }
+    return *this;
+}
+
+Array::~Array() {
+    clear();
+    ::operator delete(rep_);
+}
+
+void Array::grow(std::size_t capacity) {
+    detail::Block* rep = new_container_block(capacity, sizeof(Value));
+    if (rep_) {
+        rep->size = rep_->size;
+        std::memcpy(static_cast<void*>(rep + 1), static_cast<const void*>(data()), rep_->size * sizeof(Value));
+        ::operator delete(rep_);
+    }
+    rep_ = rep;
+}
+
+void Array::reserve(std::size_t n) {
+    if (n > capacity()) grow(n);
+}
+
+void Array::clear() noexcept {
+    if (!rep_) return;
+    Value* v = data();
+    for (std::uint32_t k = 0; k < rep_->size; ++k) v[k].~Value();
+    rep_->size = 0;
+}
+
+void Array::push_back(const Value& v) {
+    Value copy(v);  // before any growth: `v` may be one of the elements
+    push_back(std::move(copy));
+}
+
+void Array::push_back(Value&& v) {
+    if (size() == capacity()) {
+        Value keep(std::move(v));  // `v` may be one of the elements
+        grow(capacity() ? 2 * capacity() : 4);
+        relocate(data() + rep_->size, &keep, 1);
+    } else {
+        relocate(data() + rep_->size, &v, 1);
+    }
+    ++rep_->size;
+}
+
+void Array::pop_back() noexcept {
+    data()[rep_->size - 1].~Value();
+    --rep_->size;
+}
+
+Array::iterator Array::insert(const_iterator pos, Value v) {
+    const std::size_t at = static_cast<std::size_t>(pos - begin());
+    if (size() == capacity()) grow(capacity() ? 2 * capacity() : 4);
+    Value* d = data();
+    std::memmove(static_cast<void*>(d + at + 1), static_cast<const void*>(d + at), (rep_->size - at) * sizeof(Value));
+    relocate(d + at, &v, 1);
+    ++rep_->size;
+    return d + at;
+}
+
+Array::iterator Array::erase(const_iterator first, const_iterator last) {
+    if (first == last) return const_cast<iterator>(first);
+    Value* d = data();
+    const std::size_t from = static_cast<std::size_t>(first - d), to = static_cast<std::size_t>(last - d);
+    for (std::size_t k = from; k < to; ++k) d[k].~Value();
+    std::memmove(static_cast<void*>(d + from), static_cast<const void*>(d + to), (rep_->size - to) * sizeof(Value));
+    rep_->size -= static_cast<std::uint32_t>(to - from);
+    return d + from;
+}
+
+Array::iterator Array::erase(const_iterator pos) { return erase(pos, pos + 1); }
+
+bool operator==(const Array& a, const Array& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (!(a[k] == b[k])) return false;
+    return true;
+}
+
 // ------------------------------------------------------------------------- Object
 
 // The index of a large object: a hash of each name and the member it names, in slots
@@ -79,12 +203,14 @@ struct ObjectIndex {
         std::uint32_t pos1;  // the member's position + 1; 0 for an empty slot
         std::uint32_t hash;
     };
+    std::uint32_t room;  // members it serves
     std::uint32_t slots;
     Slot slot[1];
 
-    static ObjectIndex* make(std::size_t capacity) {
-        const std::size_t n = capacity + capacity / 2 + 1;
+    static ObjectIndex* make(std::size_t room) {
+        const std::size_t n = room + room / 2 + 1;
         auto* ix = static_cast<ObjectIndex*>(::operator new(sizeof(ObjectIndex) + (n - 1) * sizeof(Slot)));
+        ix->room = static_cast<std::uint32_t>(room);
         ix->slots = static_cast<std::uint32_t>(n);
         std::memset(static_cast<void*>(ix->slot), 0, n * sizeof(Slot));
         return ix;
@@ -98,19 +224,23 @@ struct ObjectIndex {
         while (slot[i].pos1) i = next(i);
         slot[i] = Slot{pos + 1, hash};
     }
+    // The member of `m` with this name, or -1.
+    std::ptrdiff_t find(const Member* m, std::string_view name, std::uint32_t hash) const noexcept;
 };
 
-// One allocation: this header, then `capacity` members. The index is there from
-// kIndexFrom members of capacity on.
-struct Object::Rep {
-    std::uint32_t size;
-    std::uint32_t capacity;
-    ObjectIndex* index;
-};
+std::ptrdiff_t ObjectIndex::find(const Member* m, std::string_view name, std::uint32_t hash) const noexcept {
+    for (std::uint32_t i = home(hash);; i = next(i)) {
+        const Slot& s = slot[i];
+        if (!s.pos1) return -1;
+        if (s.hash == hash && m[s.pos1 - 1].first.view() == name) return s.pos1 - 1;
+    }
+}
 
 namespace {
 
-constexpr std::size_t kMaxMembers = std::numeric_limits<std::uint32_t>::max() / 2;
+ObjectIndex* index_of(const detail::Block* rep) noexcept {
+    return rep ? static_cast<ObjectIndex*>(rep->index) : nullptr;
+}
 
 }  // namespace
 
@@ -129,11 +259,7 @@ Object::const_iterator Object::end() const noexcept {
 }
 
 void Object::grow(std::size_t capacity) {
-    if (capacity > kMaxMembers) throw std::length_error("too many members in one object");
-    auto* rep = static_cast<Rep*>(::operator new(sizeof(Rep) + capacity * sizeof(Member)));
-    rep->size = 0;
-    rep->capacity = static_cast<std::uint32_t>(capacity);
-    rep->index = nullptr;
+    detail::Block* rep = new_container_block(capacity, sizeof(Member));
     if (rep_) {
         rep->size = rep_->size;
         std::memcpy(static_cast<void*>(rep + 1), static_cast<const void*>(members()), rep_->size * sizeof(Member));
@@ -141,16 +267,17 @@ void Object::grow(std::size_t capacity) {
         ::operator delete(rep_);
     }
     rep_ = rep;
-    rebuild_index();
+    rebuild_index(capacity);
 }
 
-void Object::rebuild_index() {
+void Object::rebuild_index(std::size_t room) {
     ::operator delete(rep_->index);
     rep_->index = nullptr;
-    if (rep_->capacity < kIndexFrom) return;
-    rep_->index = ObjectIndex::make(rep_->capacity);
+    if (room < kIndexFrom) return;
+    ObjectIndex* ix = ObjectIndex::make(room);
+    rep_->index = ix;
     const Member* m = members();
-    for (std::uint32_t k = 0; k < rep_->size; ++k) rep_->index->add(k, name_hash(m[k].first.view()));
+    for (std::uint32_t k = 0; k < rep_->size; ++k) ix->add(k, name_hash(m[k].first.view()));
 }
 
 void Object::reserve(std::size_t n) {
@@ -160,17 +287,10 @@ void Object::reserve(std::size_t n) {
 std::ptrdiff_t Object::position(std::string_view name, std::uint32_t hash) const {
     if (!rep_) return -1;
     const Member* m = members();
-    if (!rep_->index) {
-        for (std::uint32_t k = 0; k < rep_->size; ++k)
-            if (m[k].first.view() == name) return k;
-        return -1;
-    }
-    const ObjectIndex& ix = *rep_->index;
-    for (std::uint32_t i = ix.home(hash);; i = ix.next(i)) {
-        const ObjectIndex::Slot& s = ix.slot[i];
-        if (!s.pos1) return -1;
-        if (s.hash == hash && m[s.pos1 - 1].first.view() == name) return s.pos1 - 1;
-    }
+    if (const ObjectIndex* ix = index_of(rep_)) return ix->find(m, name, hash);
+    for (std::uint32_t k = 0; k < rep_->size; ++k)
+        if (m[k].first.view() == name) return k;
+    return -1;
 }
 
 Member& Object::append(Value&& name, Value&& value, std::uint32_t hash) {
@@ -180,17 +300,22 @@ Member& Object::append(Value&& name, Value&& value, std::uint32_t hash) {
     relocate(reinterpret_cast<Value*>(&m->first), &name, 1);
     relocate(&m->second, &value, 1);
     ++rep_->size;
-    if (rep_->index) rep_->index->add(k, hash);
+    ObjectIndex* ix = index_of(rep_);
+    if (ix && rep_->size > ix->room) {
+        rebuild_index(rep_->capacity);
+    } else if (ix) {
+        ix->add(k, hash);
+    }
     return *m;
 }
 
 Object::iterator Object::find(std::string_view name) {
-    const std::ptrdiff_t p = position(name, rep_ && rep_->index ? name_hash(name) : 0);
+    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
     return p < 0 ? end() : iterator(members() + p);
 }
 
 Object::const_iterator Object::find(std::string_view name) const {
-    const std::ptrdiff_t p = position(name, rep_ && rep_->index ? name_hash(name) : 0);
+    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
     return p < 0 ? end() : const_iterator(members() + p);
 }
 
@@ -224,14 +349,14 @@ std::pair<Object::iterator, bool> Object::insert(std::pair<std::string, Value> m
 }
 
 std::size_t Object::erase(std::string_view name) {
-    const std::ptrdiff_t p = position(name, rep_ && rep_->index ? name_hash(name) : 0);
+    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
     if (p < 0) return 0;
     Member* m = members();
     m[p].~Member();
     const std::size_t after = rep_->size - static_cast<std::size_t>(p) - 1;
     std::memmove(static_cast<void*>(m + p), static_cast<const void*>(m + p + 1), after * sizeof(Member));
     --rep_->size;
-    if (rep_->index) rebuild_index();
+    if (ObjectIndex* ix = index_of(rep_)) rebuild_index(ix->room);
     return 1;
 }
 
@@ -265,15 +390,28 @@ Object::~Object() {
     ::operator delete(rep_);
 }
 
-Value ObjectBuilder::build(Value* pairs, std::size_t count) {
-    Object o;
-    if (count) o.grow(count);
-    Member* m = o.members();
-    ObjectIndex* ix = o.rep_ ? o.rep_->index : nullptr;
+// ------------------------------------------------------------------------- Builder
+
+namespace {
+
+// Places the members read from `pairs` into `m`, which may be `pairs` itself: a member
+// is never written after the place it is read from. Returns how many were placed.
+std::uint32_t place_members(Member* m, Value* pairs, std::size_t count, ObjectIndex* ix) {
+    // A large object's names land in slots all over its index: the slots of the names
+    // a little ahead are fetched while the current one is placed.
+    constexpr std::size_t kAhead = 16;
+    std::uint32_t ahead[kAhead];
+    auto hash_of = [&](std::size_t k) {
+        const std::uint32_t h = name_hash(pairs[2 * k].str());
+        __builtin_prefetch(&ix->slot[ix->home(h)], 1);
+        ahead[k % kAhead] = h;
+    };
+    if (ix)
+        for (std::size_t k = 0; k < count && k < kAhead; ++k) hash_of(k);
     std::uint32_t size = 0;
     for (std::size_t k = 0; k < count; ++k) {
         Value* name = pairs + 2 * k;
-        const std::string_view text = name->text();
+        const std::string_view text = name->str();
         std::ptrdiff_t found = -1;
         std::uint32_t hash = 0;
         if (!ix) {
@@ -283,26 +421,71 @@ Value ObjectBuilder::build(Value* pairs, std::size_t count) {
                     break;
                 }
         } else {
-            hash = name_hash(text);
-            for (std::uint32_t i = ix->home(hash);; i = ix->next(i)) {
-                const ObjectIndex::Slot& s = ix->slot[i];
-                if (!s.pos1) break;
-                if (s.hash == hash && m[s.pos1 - 1].first.view() == text) {
-                    found = s.pos1 - 1;
-                    break;
-                }
-            }
+            hash = ahead[k % kAhead];
+            if (k + kAhead < count) hash_of(k + kAhead);
+            found = ix->find(m, text, hash);
         }
         if (found >= 0) {
             m[found].second = std::move(name[1]);
             *name = Value();
             continue;
         }
-        relocate(reinterpret_cast<Value*>(m + size), name, 2);
+        Value* to = reinterpret_cast<Value*>(m + size);
+        if (to != name) relocate(to, name, 2);
         if (ix) ix->add(size, hash);
         ++size;
     }
-    if (o.rep_) o.rep_->size = size;
+    return size;
+}
+
+}  // namespace
+
+Value Builder::array(Value* items, std::size_t count) {
+    Array a;
+    if (count) {
+        a.grow(count);
+        relocate(a.data(), items, count);
+        a.rep_->size = static_cast<std::uint32_t>(count);
+    }
+    return Value::array(std::move(a));
+}
+
+Value Builder::object(Value* pairs, std::size_t members) {
+    Object o;
+    if (members) {
+        o.grow(members);
+        o.rep_->size = place_members(o.members(), pairs, members, index_of(o.rep_));
+    }
+    return Value::object(std::move(o));
+}
+
+Value Builder::adopt_array(void* block, std::size_t count, std::size_t slots) noexcept {
+    Array a;
+    a.rep_ = static_cast<detail::Block*>(block);
+    a.rep_->size = static_cast<std::uint32_t>(count);
+    a.rep_->capacity = static_cast<std::uint32_t>(std::min(slots, kMaxItems));
+    a.rep_->index = nullptr;
+    return Value::array(std::move(a));
+}
+
+Value Builder::adopt_object(void* block, std::size_t members, std::size_t slots) {
+    Object o;
+    o.rep_ = static_cast<detail::Block*>(block);
+    o.rep_->size = 0;
+    o.rep_->capacity = static_cast<std::uint32_t>(std::min(slots / 2, kMaxItems));
+    o.rep_->index = nullptr;
+    // From here the object owns the block: should the index not be made, the
+    // members not yet placed are still freed with the scratch items.
+    Value* pairs = reinterpret_cast<Value*>(o.members());
+    try {
+        o.rebuild_index(members);
+    } catch (...) {
+        for (std::size_t k = 0; k < 2 * members; ++k) pairs[k].~Value();
+        o.rep_ = nullptr;
+        ::operator delete(block);
+        throw;
+    }
+    o.rep_->size = place_members(o.members(), pairs, members, index_of(o.rep_));
     return Value::object(std::move(o));
 }
 
@@ -323,9 +506,13 @@ std::string_view Value::text() const noexcept {
     return block_text(w_.block);
 }
 
-Object& Value::object_ref() noexcept { return *std::launder(reinterpret_cast<Object*>(w_.object)); }
+Array& Value::array_ref() noexcept { return *std::launder(reinterpret_cast<Array*>(w_.container)); }
+const Array& Value::array_ref() const noexcept {
+    return *std::launder(reinterpret_cast<const Array*>(w_.container));
+}
+Object& Value::object_ref() noexcept { return *std::launder(reinterpret_cast<Object*>(w_.container)); }
 const Object& Value::object_ref() const noexcept {
-    return *std::launder(reinterpret_cast<const Object*>(w_.object));
+    return *std::launder(reinterpret_cast<const Object*>(w_.container));
 }
 
 Value& Value::operator=(Value&& other) noexcept {
@@ -444,7 +631,7 @@ void Value::release() noexcept {
                 take_container_children(cur, pending);
             }
             if (kind() == Kind::Array)
-                delete w_.a;
+                array_ref().~Array();
             else
                 object_ref().~Object();
             break;
@@ -503,7 +690,7 @@ Value Value::array() { return array(Array()); }
 
 Value Value::array(Array elements) {
     Value v;
-    v.w_.a = new Array(std::move(elements));
+    new (v.w_.container) Array(std::move(elements));
     v.set_kind(Kind::Array);
     return v;
 }
@@ -512,7 +699,7 @@ Value Value::object() { return object(Object()); }
 
 Value Value::object(Object members) {
     Value v;
-    new (v.w_.object) Object(std::move(members));
+    new (v.w_.container) Object(std::move(members));
     v.set_kind(Kind::Object);
     return v;
 }
@@ -552,12 +739,12 @@ std::string_view Value::str() const {
 
 const Array& Value::as_array() const {
     if (kind() != Kind::Array) wrong_kind(kind(), "an array");
-    return *w_.a;
+    return array_ref();
 }
 
 Array& Value::as_array() {
     if (kind() != Kind::Array) wrong_kind(kind(), "an array");
-    return *w_.a;
+    return array_ref();
 }
 
 const Object& Value::as_object() const {
@@ -571,7 +758,7 @@ Object& Value::as_object() {
 }
 
 std::size_t Value::size() const {
-    if (kind() == Kind::Array) return w_.a->size();
+    if (kind() == Kind::Array) return array_ref().size();
     if (kind() == Kind::Object) return object_ref().size();
     wrong_kind(kind(), "an array or an object");
 }
@@ -661,10 +848,13 @@ bool Value::identical(const Value& other) const {
             case Kind::String:
                 if (x->text() != y->text()) return false;
                 break;
-            case Kind::Array:
-                if (x->w_.a->size() != y->w_.a->size()) return false;
-                for (std::size_t i = 0; i < x->w_.a->size(); ++i) todo.emplace_back(&(*x->w_.a)[i], &(*y->w_.a)[i]);
+            case Kind::Array: {
+                const Array& xa = x->array_ref();
+                const Array& ya = y->array_ref();
+                if (xa.size() != ya.size()) return false;
+                for (std::size_t i = 0; i < xa.size(); ++i) todo.emplace_back(&xa[i], &ya[i]);
                 break;
+            }
             case Kind::Object: {
                 const Object& xo = x->object_ref();
                 const Object& yo = y->object_ref();

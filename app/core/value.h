@@ -2,12 +2,14 @@
 //
 // Memory is the model's main cost on large documents, so every value is 16 bytes, a
 // string of up to 14 bytes lives inside its value, a longer one (and an integer beyond
-// 64 bits) takes one block of exactly its size, and an object is one block of members
-// held inside its value, with no allocation at all while it is empty.
+// 64 bits) takes one block of exactly its size, and an array or an object is one block
+// of elements or members held inside its value, with no allocation at all while it is
+// empty.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 #include <string>
@@ -25,13 +27,94 @@ class Object;
 class Name;
 struct Member;
 
-using Array = std::vector<Value>;
-
 // Raised by the model's operations (a missing member, an index outside an array,
 // a step into a scalar, a wrong kind).
 class ModelError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+namespace detail {
+// The head of an array's or object's block, the size of one value: the block of the
+// reader's scratch stack can become the block of the document's main container.
+struct Block {
+    std::uint32_t size;
+    std::uint32_t capacity;
+    void* index;  // an object's hash index, when it has one
+};
+}  // namespace detail
+
+// Elements in order, a sequence like a vector's.
+class Array {
+public:
+    using value_type = Value;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using reference = Value&;
+    using const_reference = const Value&;
+    using pointer = Value*;
+    using const_pointer = const Value*;
+    using iterator = Value*;
+    using const_iterator = const Value*;
+    using reverse_iterator = std::reverse_iterator<iterator>;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    Array() noexcept = default;
+    Array(std::initializer_list<Value> values);
+    template <typename It, typename = std::enable_if_t<!std::is_integral_v<It>>>
+    Array(It first, It last);
+    Array(const Array& other);  // deep copy
+    Array(Array&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+    Array& operator=(const Array& other);
+    Array& operator=(Array&& other) noexcept;
+    ~Array();
+
+    std::size_t size() const noexcept { return rep_ ? rep_->size : 0; }
+    bool empty() const noexcept { return size() == 0; }
+    std::size_t capacity() const noexcept { return rep_ ? rep_->capacity : 0; }
+    void reserve(std::size_t n);
+    void clear() noexcept;
+
+    Value* data() noexcept { return reinterpret_cast<Value*>(rep_ ? rep_ + 1 : nullptr); }
+    const Value* data() const noexcept { return reinterpret_cast<const Value*>(rep_ ? rep_ + 1 : nullptr); }
+    iterator begin() noexcept { return data(); }
+    iterator end() noexcept;
+    const_iterator begin() const noexcept { return data(); }
+    const_iterator end() const noexcept;
+    const_iterator cbegin() const noexcept { return begin(); }
+    const_iterator cend() const noexcept { return end(); }
+    reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
+    reverse_iterator rend() noexcept { return reverse_iterator(begin()); }
+    const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
+
+    Value& operator[](std::size_t i) noexcept;
+    const Value& operator[](std::size_t i) const noexcept;
+    Value& front() noexcept { return *data(); }
+    const Value& front() const noexcept { return *data(); }
+    Value& back() noexcept { return (*this)[size() - 1]; }
+    const Value& back() const noexcept { return (*this)[size() - 1]; }
+
+    void push_back(const Value& v);
+    void push_back(Value&& v);
+    template <typename... Args>
+    Value& emplace_back(Args&&... args);
+    void pop_back() noexcept;
+    // Inserts before `pos` (end() appends); later elements move up one place.
+    iterator insert(const_iterator pos, Value v);
+    // Removes, closing the gap; returns the place after the removed ones.
+    iterator erase(const_iterator pos);
+    iterator erase(const_iterator first, const_iterator last);
+
+    // Element by element, by the document's equality of values.
+    friend bool operator==(const Array& a, const Array& b);
+    friend bool operator!=(const Array& a, const Array& b) { return !(a == b); }
+
+private:
+    friend class Value;
+    friend class Builder;
+    detail::Block* rep_ = nullptr;
+    void grow(std::size_t capacity);
 };
 
 // An object's members in insertion order. Small objects are searched member by
@@ -123,16 +206,16 @@ public:
 
 private:
     friend class Value;
-    friend class ObjectBuilder;
-    struct Rep;
-    Rep* rep_ = nullptr;
+    friend class Builder;
+    detail::Block* rep_ = nullptr;
 
     Member* members() const noexcept;
     std::ptrdiff_t position(std::string_view name, std::uint32_t hash) const;
     // Appends a member whose name is known to be new, growing as needed.
     Member& append(Value&& name, Value&& value, std::uint32_t hash);
     void grow(std::size_t capacity);
-    void rebuild_index();
+    // An index with room for `members` members, or none for a small object.
+    void rebuild_index(std::size_t members);
 };
 
 // Moves of values are moves of their 16 bytes: nothing in a value points at itself.
@@ -203,8 +286,9 @@ public:
     bool identical(const Value& other) const;
 
 private:
+    friend class Array;
     friend class Object;
-    friend class ObjectBuilder;
+    friend class Builder;
     friend class Name;
     static constexpr std::size_t kInline = 14;  // longest string held in the value itself
     static constexpr std::uint8_t kLong = 0xFF;  // Short::size of a string held in a block
@@ -223,8 +307,7 @@ private:
             std::int64_t i;
             double d;
             char* block;  // a long String, or the digits of a big Integer: [size_t size][bytes]
-            Array* a;
-            alignas(void*) unsigned char object[sizeof(void*)];  // an Object, built in place
+            alignas(void*) unsigned char container[sizeof(void*)];  // an Array or Object, built in place
         };
     };
     union {
@@ -238,6 +321,8 @@ private:
     }
     void set_text(std::string_view bytes);  // the String or big-Integer payload
     std::string_view text() const noexcept;
+    Array& array_ref() noexcept;
+    const Array& array_ref() const noexcept;
     Object& object_ref() noexcept;
     const Object& object_ref() const noexcept;
     void release() noexcept;
@@ -267,7 +352,7 @@ public:
 private:
     friend class Value;
     friend class Object;
-    friend class ObjectBuilder;
+    friend class Builder;
     explicit Name(Value&& v) noexcept : v_(std::move(v)) {}
     Value v_;
 };
@@ -288,14 +373,40 @@ const Name& Object::basic_iterator<Const>::key() const {
     return p_->first;
 }
 
-// Builds one object at its final size from members laid out as name, value, name,
-// value (the reader's scratch stack): the bytes move, nothing is copied, and a name
-// that comes again keeps its first place and takes the later value.
-class ObjectBuilder {
+inline Array::iterator Array::end() noexcept { return data() + size(); }
+inline Array::const_iterator Array::end() const noexcept { return data() + size(); }
+inline Value& Array::operator[](std::size_t i) noexcept { return data()[i]; }
+inline const Value& Array::operator[](std::size_t i) const noexcept { return data()[i]; }
+
+template <typename It, typename>
+Array::Array(It first, It last) {
+    if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
+                                    typename std::iterator_traits<It>::iterator_category>) {
+        reserve(static_cast<std::size_t>(last - first));
+    }
+    for (; first != last; ++first) emplace_back(*first);
+}
+
+template <typename... Args>
+Value& Array::emplace_back(Args&&... args) {
+    Value v(std::forward<Args>(args)...);
+    push_back(std::move(v));
+    return back();
+}
+
+// Builds containers at their final size from the reader's scratch stack: the bytes of
+// the items move, nothing is copied, and the sources are left null. An object's items
+// stand as name, value, name, value, each name a string value; a name that comes again
+// keeps its first place and takes the later value.
+class Builder {
 public:
-    // `pairs` holds 2 * count values, each name a string value; all are moved out and
-    // left null.
-    static Value build(Value* pairs, std::size_t count);
+    static Value array(Value* items, std::size_t count);
+    static Value object(Value* pairs, std::size_t members);
+    // A whole scratch block (from ::operator new: one value's room for the block's
+    // head, then `slots` values' room, the first `count` of them the items) becomes
+    // the container's own block, so the largest container is never copied.
+    static Value adopt_array(void* block, std::size_t count, std::size_t slots) noexcept;
+    static Value adopt_object(void* block, std::size_t members, std::size_t slots);
 };
 
 }  // namespace qv

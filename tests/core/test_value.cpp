@@ -237,3 +237,33 @@ TEST(Value, StringsOfEveryLengthKeepTheirBytes) {
     EXPECT_EQ(qv::parse(R"("\u0041bcdefghijklmnop")").str(), "Abcdefghijklmnop");
     EXPECT_EQ(qv::parse(R"("tab\there")").str(), "tab\there");
 }
+
+TEST(Value, ArraysInsertEraseAndGrowInPlace) {
+    qv::Array a;
+    EXPECT_TRUE(a.empty());
+    a.erase(a.begin(), a.end());  // nothing to remove in an empty array
+    // Appending one of its own elements while the array moves to a bigger block.
+    a.push_back(Value::string("a string too long to stand in its value"));
+    for (int i = 0; i < 40; ++i) a.push_back(a[0]);
+    a.push_back(std::move(a[0]));
+    EXPECT_TRUE(a[0].is_null());
+    EXPECT_EQ(a.size(), 42u);
+    EXPECT_EQ(a.back().str(), "a string too long to stand in its value");
+
+    qv::Array b{Value::integer(1), Value::integer(3)};
+    b.insert(b.begin() + 1, Value::integer(2));
+    b.insert(b.begin(), Value::integer(0));
+    b.insert(b.end(), Value::integer(4));
+    EXPECT_EQ(qv::write_compact(Value::array(b)), "[0,1,2,3,4]");
+    b.erase(b.begin() + 2);
+    b.erase(b.begin());
+    b.pop_back();
+    EXPECT_EQ(qv::write_compact(Value::array(b)), "[1,3]");
+    qv::Array c(b.begin(), b.end());
+    EXPECT_TRUE(c == b);
+    c[0] = Value::floating(1.0);
+    EXPECT_TRUE(c == b);  // 1 and 1.0 are equal values
+    c[1] = Value::integer(4);
+    EXPECT_FALSE(c == b);
+    EXPECT_EQ(qv::write_compact(Value::array(b)), "[1,3]");
+}

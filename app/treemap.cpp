@@ -10,9 +10,56 @@
 
 namespace {
 
-wxTreeItemId append(wxTreeCtrl* tree, const wxTreeItemId& parent, const wxString& text, std::string data) {
-    return tree->AppendItem(parent, text, -1, -1, new ItemData(std::move(data)));
-}
+// Makes the items' texts and appends them. A tree of a million items is mostly
+// allocation, so each item costs what appending a ready text costs the toolkit: the
+// text is made in buffers kept from item to item, and only the item's own copy of it
+// is allocated.
+class Filler {
+public:
+    explicit Filler(wxTreeCtrl* tree) : tree_(tree) {}
+
+    wxTreeItemId append(const wxTreeItemId& parent, const wxString& text, std::string data) {
+        return tree_->AppendItem(parent, text, -1, -1, new ItemData(std::move(data)));
+    }
+
+    // The text of UTF-8 bytes: ASCII (most texts) widens directly, anything else goes
+    // through the general conversion, which also stands in for bytes no text can hold.
+    const wxString& text(std::string_view utf8) {
+        wide_.resize(utf8.size());
+        for (std::size_t k = 0; k < utf8.size(); ++k) {
+            const unsigned char c = static_cast<unsigned char>(utf8[k]);
+            if (c >= 0x80) {
+                text_ = to_wx(std::string(utf8));
+                return text_;
+            }
+            wide_[k] = static_cast<wchar_t>(c);
+        }
+        text_.assign(wide_.data(), wide_.size());
+        return text_;
+    }
+
+    // The plain text of a scalar (as qv::plain_text gives it).
+    const wxString& plain(const qv::Value& v) {
+        switch (v.kind()) {
+            case qv::Kind::String: return text(v.str());
+            case qv::Kind::True: return true_;
+            case qv::Kind::False: return false_;
+            case qv::Kind::Null: return none_;
+            default: return text(qv::plain_text(v));
+        }
+    }
+
+    const wxString list_node = "List Node:";
+    const wxString object_node = "Object Node:";
+
+private:
+    wxTreeCtrl* tree_;
+    std::wstring wide_;
+    wxString text_;
+    const wxString true_ = "True";
+    const wxString false_ = "False";
+    const wxString none_ = "None";
+};
 
 // One container whose items are being appended: the walk keeps these on a stack of
 // its own so that deep documents cannot overflow the call stack.
@@ -25,8 +72,9 @@ struct Pending {
 }  // namespace
 
 void create_tree_from_json(const wxTreeItemId& parent, const qv::Value& data, wxTreeCtrl* tree) {
+    Filler fill(tree);
     if (data.is_scalar()) {
-        append(tree, parent, to_wx(qv::plain_text(data)), qv::corrected(data));
+        fill.append(parent, fill.plain(data), qv::corrected(data));
         return;
     }
     std::vector<Pending> stack;
@@ -41,11 +89,11 @@ void create_tree_from_json(const wxTreeItemId& parent, const qv::Value& data, wx
         const std::size_t i = top.next++;
         const wxTreeItemId where = top.parent;  // `top` may move when the stack grows
         if (c.is_object()) {
-            const auto& member = *(c.as_object().begin() + static_cast<std::ptrdiff_t>(i));
+            const qv::Member& member = c.as_object().begin()[static_cast<std::ptrdiff_t>(i)];
             const qv::Value& value = member.second;
-            wxTreeItemId item = append(tree, where, to_wx(member.first), qv::write_string_compact(member.first));
+            wxTreeItemId item = fill.append(where, fill.text(member.first), qv::write_string_compact(member.first));
             if (value.is_scalar()) {
-                append(tree, item, to_wx(qv::plain_text(value)), qv::corrected(value));
+                fill.append(item, fill.plain(value), qv::corrected(value));
             } else {
                 stack.push_back({item, &value});
             }
@@ -53,11 +101,11 @@ void create_tree_from_json(const wxTreeItemId& parent, const qv::Value& data, wx
             const qv::Value& e = c.as_array()[i];
             std::string index = std::to_string(i);
             if (e.is_array()) {
-                stack.push_back({append(tree, where, "List Node:", std::move(index)), &e});
+                stack.push_back({fill.append(where, fill.list_node, std::move(index)), &e});
             } else if (e.is_object()) {
-                stack.push_back({append(tree, where, "Object Node:", std::move(index)), &e});
+                stack.push_back({fill.append(where, fill.object_node, std::move(index)), &e});
             } else {
-                append(tree, where, to_wx(qv::plain_text(e)), std::move(index));
+                fill.append(where, fill.plain(e), std::move(index));
             }
         }
     }

@@ -36,6 +36,7 @@
 #include "app/treemap.h"
 #include "app/wxtext.h"
 #include "tree/find.h"
+#include "tree/prompts.h"
 #include "updator/updator.h"
 
 namespace {
@@ -283,12 +284,22 @@ int main(int argc, char** argv) {
             } else {
                 floor.put([](wxWindow* p) { return new wxPanel(p); });
                 settle(30);
-                // Open builds a new tree screen, so its floor builds a new tree.
+                // Open shows its dialog, reads and parses the file (with the editor's
+                // reader, measured against python3 on its own rows) and builds a new
+                // tree screen; its floor does the same around the toolkit's appends.
+                qv::Value read;
                 timed([&] {
+                    {
+                        wxFileDialog d(floor.frame, "Please choose the JSON file to open.", "", "",
+                                       "JSON file (*.json)|*.json", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                        d.ShowModal();
+                    }
+                    read = qv::parse(qv::read_file_bytes(file));
                     floor.put([&](wxWindow* p) { return tree = new_tree(p); });
                     append_all(tree, tree->AddRoot("JSON."), items);
                     paint(tree);
                 });
+                read = qv::Value();
             }
             settle(30);
         }
@@ -388,7 +399,9 @@ int main(int argc, char** argv) {
             settle(100);
             for (int i = 0; i < runs; ++i) {
                 auto insert = [&] {
-                    tree->InsertItem(root, 0, "", -1, -1, new ItemData("0"));
+                    // The command shows its kind chooser first; the floor shows the same.
+                    const wxString text = to_wx(qv::make_value(qv::Value(), which_type()));
+                    tree->InsertItem(root, 0, text, -1, -1, new ItemData("0"));
                     renumber(tree, root);
                     paint(tree);
                 };

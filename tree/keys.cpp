@@ -1,6 +1,7 @@
 // The tree's keys: the insert-inside flag, Enter and Delete, and moving a member or
 // element one place among its siblings. The document changes first, then the items
 // are patched in place; nothing refills the tree.
+#include <string>
 #include <utility>
 
 #include "app/core/document.h"
@@ -17,7 +18,9 @@ wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
 }
 
 void set_index(wxTreeCtrl* tree, const wxTreeItemId& item, std::int64_t index) {
-    std::string bytes = qv::corrected(qv::Value::integer(index));
+    // An index's item data is its decimal digits; written directly, a renumbering of a
+    // long array costs no trip through the writer per item.
+    std::string bytes = std::to_string(index);
     if (auto* data = dynamic_cast<ItemData*>(tree->GetItemData(item))) {
         data->bytes = std::move(bytes);
         return;

@@ -64,14 +64,14 @@ const Value& step(const Value& v, const Value& p) {
         case Kind::Object: {
             if (!p.is_string()) throw ModelError("No member " + show(p));
             const Object& o = v.as_object();
-            auto it = o.find(p.as_string());
+            auto it = o.find(p.str());
             if (it == o.end()) throw ModelError("No member " + show(p));
             return it->second;
         }
         case Kind::Array:
             return v.as_array()[index_of(p, v.as_array().size())];
         case Kind::String: {
-            const std::string& s = v.as_string();
+            const std::string_view s = v.str();
             std::vector<std::size_t> starts;
             for (std::size_t k = 0; k < s.size(); k += utf8_len(static_cast<unsigned char>(s[k]))) starts.push_back(k);
             std::size_t at = index_of(p, starts.size());
@@ -105,7 +105,7 @@ Value& SetInDict(Value& dic, const KeyPath& keys, Value value) {
     const Value& p = keys.back();
     if (v.is_object()) {
         if (!p.is_string()) throw ModelError("Member names must be strings, not " + show(p));
-        v.as_object().insert_or_assign(p.as_string(), std::move(value));
+        v.as_object().insert_or_assign(p.str(), std::move(value));
     } else if (v.is_array()) {
         Array& a = v.as_array();
         a[index_of(p, a.size())] = std::move(value);
@@ -122,8 +122,7 @@ Value& DeleteDict(Value& dataDict, const KeyPath& keys) {
     const Value& p = keys.back();
     if (v.is_object()) {
         Object& o = v.as_object();
-        if (!p.is_string() || o.find(p.as_string()) == o.end()) throw ModelError("No member " + show(p));
-        o.erase(p.as_string());
+        if (!p.is_string() || o.erase(p.str()) == 0) throw ModelError("No member " + show(p));
     } else if (v.is_array()) {
         Array& a = v.as_array();
         a.erase(a.begin() + static_cast<std::ptrdiff_t>(index_of(p, a.size())));

@@ -11,7 +11,7 @@ namespace qv {
 
 // One step from a tree item's parent to the item: a member name (string), an index
 // (integer) or, last in a path, a scalar value itself.
-using KeyPath = std::vector<Value>;
+using KeyPath = Array;
 
 // The value at the path, inside the document (not a copy). Empty path: the document.
 // A step into a string gives a new one-character string, which lives in a per-thread

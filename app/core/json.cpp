@@ -9,10 +9,15 @@
 // end was due).
 #include "app/core/json.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "app/core/document.h"
@@ -110,6 +115,86 @@ int hex_value(unsigned char c) {
     return -1;
 }
 
+// Counts the commas and colons of the text, an upper bound for how many values and
+// member names the scratch stack can hold at once: each completed item of an open
+// container but its last is followed by a comma, each name by a colon.
+std::size_t separators(const unsigned char* s, std::size_t n) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < n; ++i) count += (s[i] == ',') + (s[i] == ':');
+    return count;
+}
+
+// A large stack is backed by the kernel's large pages where it offers them on request:
+// a fresh page costs a fault, and the stack of a large array is most of the memory
+// a read touches.
+void advise_large_pages(void* p, std::size_t n) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    if (n < 2 * kLarge) return;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kLarge - 1);
+    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)n;
+#endif
+}
+
+// The reader's stack of completed items, in a block laid out as the block of an array
+// or object (room for the head, then the items), so that the container that fills
+// it can take it over whole.
+class Scratch {
+public:
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch() {
+        for (std::size_t k = 0; k < size_; ++k) items()[k].~Value();
+        ::operator delete(block_);
+    }
+
+    // Room for `n` items, asked once: growing would copy the stack and touch its pages
+    // twice, while room reserved but never used costs no memory.
+    void reserve(std::size_t n) {
+        if (n > cap_) move_to(n);
+    }
+    std::size_t size() const noexcept { return size_; }
+    std::size_t capacity() const noexcept { return cap_; }
+    Value* items() const noexcept { return static_cast<Value*>(block_) + 1; }
+    Value& back() noexcept { return items()[size_ - 1]; }
+
+    void push(Value&& v) {
+        if (size_ == cap_) move_to(cap_ ? 2 * cap_ : 64);
+        new (items() + size_) Value(std::move(v));
+        ++size_;
+    }
+    // Drops the items from `n` on, which have all been moved out (they are null).
+    void shrink(std::size_t n) noexcept { size_ = n; }
+    // Hands the block over; the stack is then empty.
+    void* release() noexcept {
+        void* b = block_;
+        block_ = nullptr;
+        size_ = cap_ = 0;
+        return b;
+    }
+
+private:
+    void* block_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t cap_ = 0;
+
+    void move_to(std::size_t n) {
+        void* b = ::operator new((n + 1) * sizeof(Value));
+        advise_large_pages(b, (n + 1) * sizeof(Value));
+        if (block_) {
+            std::memcpy(static_cast<void*>(static_cast<Value*>(b) + 1), static_cast<const void*>(items()), size_ * sizeof(Value));
+            ::operator delete(block_);
+        }
+        block_ = b;
+        cap_ = n;
+    }
+};
+
 class Reader {
 public:
     Reader(std::string_view text)
@@ -118,6 +203,11 @@ public:
     Value run() {
         std::size_t bad = first_bad_utf8(s_, n_);
         if (bad != std::string::npos) fail("Invalid UTF-8 byte", bad);
+        try {
+            values_.reserve(separators(s_, n_) + 2);
+        } catch (const std::bad_alloc&) {
+            // Then the stack grows as it needs.
+        }
         // A byte order mark is not part of the text; it counts as one character.
         if (n_ >= 3 && s_[0] == 0xEF && s_[1] == 0xBB && s_[2] == 0xBF) i_ = 3;
         skip_ws();
@@ -130,16 +220,17 @@ public:
 private:
     struct Frame {
         bool object;
-        std::size_t vstart;  // first value of this container on values_
-        std::size_t kstart;  // first name of this object on keys_
+        std::size_t vstart;  // first item of this container on values_
     };
 
     const unsigned char* s_;
     std::size_t n_;
     std::size_t i_ = 0;
-    std::vector<Value> values_;
-    std::vector<std::string> keys_;
+    // The completed items of every open container, innermost last; an object's
+    // members stand as name, value, name, value, the layout of its members.
+    Scratch values_;
     std::vector<Frame> frames_;
+    std::string unescaped_;  // a string with escapes, decoded
 
     [[noreturn]] void fail(const char* msg, std::size_t byte_off) const {
         // The text before byte_off is valid UTF-8: count lead bytes for characters.
@@ -169,7 +260,7 @@ private:
                     unsigned char c = s_[i_];
                     if (c == '{' || c == '[') {
                         if (frames_.size() >= kMaxDepth) fail("Nesting too deep", i_);
-                        frames_.push_back(Frame{c == '{', values_.size(), keys_.size()});
+                        frames_.push_back(Frame{c == '{', values_.size()});
                         ++i_;
                         skip_ws();
                         if (i_ < n_ && s_[i_] == (c == '{' ? '}' : ']')) {
@@ -187,8 +278,7 @@ private:
                 }
                 case State::Key: {
                     if (i_ >= n_ || s_[i_] != '"') fail("Expecting property name enclosed in double quotes", i_);
-                    keys_.emplace_back();
-                    parse_string(keys_.back());
+                    values_.push(parse_string());
                     skip_ws();
                     if (i_ >= n_ || s_[i_] != ':') fail("Expecting ':' delimiter", i_);
                     ++i_;
@@ -216,34 +306,25 @@ private:
         }
     }
 
-    // Builds the innermost open container at its exact size from the scratch stacks.
+    // Builds the innermost open container at its exact size from the scratch stack.
     void close_container() {
         Frame f = frames_.back();
         frames_.pop_back();
-        std::size_t count = values_.size() - f.vstart;
-        if (!f.object && f.vstart == 0 && count >= 4096) {
-            // A large array that fills the whole scratch stack (the usual case for the
-            // document's main list) takes the stack itself instead of a copy of it: for
-            // large documents the copy costs more in fresh pages than in moves.
-            Array a = std::move(values_);
-            values_ = std::vector<Value>();
-            values_.push_back(Value::array(std::move(a)));
-        } else if (!f.object) {
-            Array a;
-            a.reserve(count);
-            for (std::size_t k = f.vstart; k < values_.size(); ++k) a.push_back(std::move(values_[k]));
-            values_.resize(f.vstart);
-            values_.push_back(Value::array(std::move(a)));
+        const std::size_t count = values_.size() - f.vstart;
+        Value* items = values_.items() + f.vstart;
+        Value built;
+        if (f.vstart == 0 && count >= 4096 && count >= values_.capacity() / 2) {
+            // A large container that fills most of the stack (the usual case for the
+            // document's main list) takes the stack itself instead of a copy of it:
+            // for large documents the copy costs more in fresh pages than in moves.
+            const std::size_t slots = values_.capacity();
+            void* block = values_.release();
+            built = f.object ? Builder::adopt_object(block, count / 2, slots) : Builder::adopt_array(block, count, slots);
         } else {
-            Object o;
-            o.reserve(count);
-            // A repeated name keeps its first place and takes the last value.
-            for (std::size_t k = 0; k < count; ++k)
-                o.insert_or_assign(std::move(keys_[f.kstart + k]), std::move(values_[f.vstart + k]));
-            values_.resize(f.vstart);
-            keys_.resize(f.kstart);
-            values_.push_back(Value::object(std::move(o)));
+            built = f.object ? Builder::object(items, count / 2) : Builder::array(items, count);
+            values_.shrink(f.vstart);
         }
+        values_.push(std::move(built));
     }
 
     bool literal(const char* word, std::size_t len) const {
@@ -253,18 +334,16 @@ private:
     void parse_scalar() {
         unsigned char c = s_[i_];
         if (c == '"') {
-            std::string str;
-            parse_string(str);
-            values_.push_back(Value::string(std::move(str)));
+            values_.push(parse_string());
         } else if (c == 'n' && literal("null", 4)) {
             i_ += 4;
-            values_.emplace_back();
+            values_.push(Value());
         } else if (c == 't' && literal("true", 4)) {
             i_ += 4;
-            values_.push_back(Value::boolean(true));
+            values_.push(Value::boolean(true));
         } else if (c == 'f' && literal("false", 5)) {
             i_ += 5;
-            values_.push_back(Value::boolean(false));
+            values_.push(Value::boolean(false));
         } else {
             parse_number();
         }
@@ -303,14 +382,14 @@ private:
             double d = detail::text_to_double(text);
             // An overflowing number would silently become infinity, which no JSON can hold.
             if (std::isinf(d)) fail("Number out of range", start);
-            values_.push_back(Value::floating(d));
+            values_.push(Value::floating(d));
         } else {
             std::int64_t v = 0;
             auto r = std::from_chars(text.data(), text.data() + text.size(), v);
             if (r.ec == std::errc() && r.ptr == text.data() + text.size())
-                values_.push_back(Value::integer(v));
+                values_.push(Value::integer(v));
             else
-                values_.push_back(Value::integer_text(std::string(text)));
+                values_.push(Value::integer_text(text));
         }
         i_ = k;
     }
@@ -328,9 +407,21 @@ private:
         return v;
     }
 
-    void parse_string(std::string& out) {
+    Value parse_string() {
         std::size_t begin = i_;
         std::size_t k = i_ + 1;
+        // Without escapes the string is the bytes between the quotes, taken as they stand.
+        while (k < n_) {
+            unsigned char c = s_[k];
+            if (c == '"' || c == '\\' || c < 0x20) break;
+            ++k;
+        }
+        if (k < n_ && s_[k] == '"') {
+            i_ = k + 1;
+            return Value::string(std::string_view(reinterpret_cast<const char*>(s_ + begin + 1), k - begin - 1));
+        }
+        std::string& out = unescaped_;
+        out.assign(reinterpret_cast<const char*>(s_ + begin + 1), k - begin - 1);
         for (;;) {
             std::size_t run = k;
             while (k < n_) {
@@ -343,7 +434,7 @@ private:
             unsigned char c = s_[k];
             if (c == '"') {
                 i_ = k + 1;
-                return;
+                return Value::string(out);
             }
             if (c < 0x20) fail("Invalid control character at", k);
             // A backslash.
@@ -387,7 +478,7 @@ private:
 
 const char kHex[] = "0123456789abcdef";
 
-void write_string(std::string& out, const std::string& s) {
+void write_string(std::string& out, std::string_view s) {
     out.push_back('"');
     const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
     std::size_t n = s.size(), run = 0;
@@ -420,13 +511,13 @@ void write_string(std::string& out, const std::string& s) {
                 }
         }
         if (esc) {
-            out.append(s, run, k - run);
+            out.append(s.data() + run, k - run);
             out.append(esc);
             k += skip - 1;
             run = k + 1;
         }
     }
-    out.append(s, run, n - run);
+    out.append(s.data() + run, n - run);
     out.push_back('"');
 }
 
@@ -451,12 +542,12 @@ void write_scalar(std::string& out, const Value& v) {
             out += float_text(d);
             break;
         }
-        case Kind::String: write_string(out, v.as_string()); break;
+        case Kind::String: write_string(out, v.str()); break;
         default: break;
     }
 }
 
-std::size_t written_string_size(const std::string& s) {
+std::size_t written_string_size(std::string_view s) {
     std::size_t n = s.size() + 2;
     for (unsigned char c : s) {
         if (c < 0x20) n += (c == '\n' || c == '\r' || c == '\t' || c == '\b' || c == '\f') ? 1 : 5;
@@ -488,7 +579,7 @@ std::size_t written_size(const Value& root, int spaces) {
                 }
                 break;
             case Kind::Float: n += 24; break;
-            case Kind::String: n += written_string_size(v.as_string()); break;
+            case Kind::String: n += written_string_size(v.str()); break;
             default: break;
         }
     };
@@ -516,8 +607,8 @@ std::size_t written_size(const Value& root, int spaces) {
         if (f.v->is_array()) {
             start(f.v->as_array()[idx]);
         } else {
-            const auto& m = f.v->as_object().values_container()[idx];
-            n += written_string_size(m.first) + 2;
+            const Member& m = f.v->as_object().begin()[static_cast<std::ptrdiff_t>(idx)];
+            n += written_string_size(m.first.view()) + 2;
             start(m.second);
         }
     }
@@ -568,8 +659,8 @@ std::string write(const Value& root, int spaces) {
         if (c.is_array()) {
             start(c.as_array()[idx]);
         } else {
-            const auto& m = c.as_object().values_container()[idx];
-            write_string(out, m.first);
+            const Member& m = c.as_object().begin()[static_cast<std::ptrdiff_t>(idx)];
+            write_string(out, m.first.view());
             out += spaces >= 0 ? ": " : ":";
             start(m.second);
         }
@@ -585,7 +676,7 @@ std::string write_compact(const Value& v) { return write(v, -1); }
 
 std::string write_indented(const Value& v, int spaces) { return write(v, spaces < 0 ? 0 : spaces); }
 
-std::string write_string_compact(const std::string& s) {
+std::string write_string_compact(std::string_view s) {
     std::string out;
     out.reserve(s.size() + 2);
     write_string(out, s);

@@ -45,6 +45,6 @@ std::string write_indented(const Value& v, int spaces);
 
 // The compact form of the string `s`, as write_compact gives it for a string value;
 // the tree's fill writes member names this way without wrapping each in a value.
-std::string write_string_compact(const std::string& s);
+std::string write_string_compact(std::string_view s);
 
 }  // namespace qv

@@ -1,16 +1,15 @@
-// The document model: construction, copying, destruction and comparison of values.
-// No dependency on the GUI toolkit. Copying and destruction walk the tree with an
-// explicit stack, so a document of any depth neither overflows the stack nor leaks.
+// The document model: construction, copying, destruction and comparison of values,
+// and the object's members with their index. No dependency on the GUI toolkit.
+// Copying and destruction walk the tree with an explicit stack, so a document of any
+// depth neither overflows the stack nor leaks.
 #include "app/core/value.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
-#include <clocale>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <locale.h>
+#include <functional>
+#include <limits>
+#include <new>
 
 #include "app/core/numtext.h"
 
@@ -19,7 +18,7 @@ namespace qv {
 namespace {
 
 // True for "-?[0-9]+" with no other characters.
-bool is_decimal(const std::string& t) {
+bool is_decimal(std::string_view t) {
     std::size_t i = (!t.empty() && t[0] == '-') ? 1 : 0;
     if (i == t.size()) return false;
     for (; i < t.size(); ++i)
@@ -45,18 +44,475 @@ const char* kind_name(Kind k) {
     throw ModelError(std::string("Expected ") + want + ", found " + kind_name(have));
 }
 
+// A block of text: its size, then its bytes.
+char* new_block(std::string_view bytes) {
+    const std::size_t n = bytes.size();
+    char* b = static_cast<char*>(::operator new(sizeof(std::size_t) + n));
+    std::memcpy(b, &n, sizeof n);
+    if (n) std::memcpy(b + sizeof n, bytes.data(), n);
+    return b;
+}
+
+std::string_view block_text(const char* b) noexcept {
+    std::size_t n;
+    std::memcpy(&n, b, sizeof n);
+    return std::string_view(b + sizeof n, n);
+}
+
+std::uint32_t name_hash(std::string_view s) noexcept {
+    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(s));
+}
+
+// Moves the bytes of `n` values from `from` to `to` and leaves the sources null.
+void relocate(Value* to, Value* from, std::size_t n) noexcept {
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), n * sizeof(Value));
+    for (std::size_t k = 0; k < n; ++k) new (from + k) Value();
+}
+
 }  // namespace
 
-// Every member of the payload union is one machine word, so copying i_ moves any of them.
-static_assert(sizeof(std::int64_t) == sizeof(double) && sizeof(std::int64_t) >= sizeof(void*));
+// -------------------------------------------------------------------------- Array
 
-Value::Value() noexcept : kind_(Kind::Null), i_(0) {}
+namespace {
 
-Value::Value(Value&& other) noexcept : kind_(other.kind_), big_(other.big_) {
-    std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&other.i_), sizeof(i_));
-    other.kind_ = Kind::Null;
-    other.big_ = false;
-    other.i_ = 0;
+constexpr std::size_t kMaxItems = std::numeric_limits<std::uint32_t>::max() / 2;
+
+// A block for `capacity` items of `item` bytes, its head set to hold `size` of them.
+detail::Block* new_container_block(std::size_t capacity, std::size_t item) {
+    if (capacity > kMaxItems) throw std::length_error("too many items in one container");
+    auto* rep = static_cast<detail::Block*>(::operator new(sizeof(detail::Block) + capacity * item));
+    rep->size = 0;
+    rep->capacity = static_cast<std::uint32_t>(capacity);
+    rep->index = nullptr;
+    return rep;
+}
+
+}  // namespace
+
+static_assert(sizeof(detail::Block) == sizeof(Value), "a block's head takes one value's room");
+static_assert(sizeof(Array) == sizeof(void*) && alignof(Array) <= alignof(void*), "an array is held inside its value");
+
+Array::Array(std::initializer_list<Value> values) {
+    reserve(values.size());
+    for (const Value& v : values) push_back(v);
+}
+
+Array::Array(const Array& other) {
+    reserve(other.size());
+    for (const Value& v : other) push_back(v);
+}
+
+Array& Array::operator=(const Array& other) {
+    if (this != &other) {
+        Array tmp(other);
+        *this = std::move(tmp);
+    }
+    return *this;
+}
+
+Array& Array::operator=(Array&& other) noexcept {
+    if (this != &other) {
+        Array tmp(std::move(other));
+        std::swap(rep_, tmp.rep_);
+    }
+    return *this;
+}
+
+Array::~Array() {
+    clear();
+    ::operator delete(rep_);
+}
+
+void Array::grow(std::size_t capacity) {
+    detail::Block* rep = new_container_block(capacity, sizeof(Value));
+    if (rep_) {
+        rep->size = rep_->size;
+        std::memcpy(static_cast<void*>(rep + 1), static_cast<const void*>(data()), rep_->size * sizeof(Value));
+        ::operator delete(rep_);
+    }
+    rep_ = rep;
+}
+
+void Array::reserve(std::size_t n) {
+    if (n > capacity()) grow(n);
+}
+
+void Array::clear() noexcept {
+    if (!rep_) return;
+    Value* v = data();
+    for (std::uint32_t k = 0; k < rep_->size; ++k) v[k].~Value();
+    rep_->size = 0;
+}
+
+void Array::push_back(const Value& v) {
+    Value copy(v);  // before any growth: `v` may be one of the elements
+    push_back(std::move(copy));
+}
+
+void Array::push_back(Value&& v) {
+    if (size() == capacity()) {
+        Value keep(std::move(v));  // `v` may be one of the elements
+        grow(capacity() ? 2 * capacity() : 4);
+        relocate(data() + rep_->size, &keep, 1);
+    } else {
+        relocate(data() + rep_->size, &v, 1);
+    }
+    ++rep_->size;
+}
+
+void Array::pop_back() noexcept {
+    data()[rep_->size - 1].~Value();
+    --rep_->size;
+}
+
+Array::iterator Array::insert(const_iterator pos, Value v) {
+    const std::size_t at = static_cast<std::size_t>(pos - begin());
+    if (size() == capacity()) grow(capacity() ? 2 * capacity() : 4);
+    Value* d = data();
+    std::memmove(static_cast<void*>(d + at + 1), static_cast<const void*>(d + at), (rep_->size - at) * sizeof(Value));
+    relocate(d + at, &v, 1);
+    ++rep_->size;
+    return d + at;
+}
+
+Array::iterator Array::erase(const_iterator first, const_iterator last) {
+    if (first == last) return const_cast<iterator>(first);
+    Value* d = data();
+    const std::size_t from = static_cast<std::size_t>(first - d), to = static_cast<std::size_t>(last - d);
+    for (std::size_t k = from; k < to; ++k) d[k].~Value();
+    std::memmove(static_cast<void*>(d + from), static_cast<const void*>(d + to), (rep_->size - to) * sizeof(Value));
+    rep_->size -= static_cast<std::uint32_t>(to - from);
+    return d + from;
+}
+
+Array::iterator Array::erase(const_iterator pos) { return erase(pos, pos + 1); }
+
+bool operator==(const Array& a, const Array& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k)
+        if (!(a[k] == b[k])) return false;
+    return true;
+}
+
+// ------------------------------------------------------------------------- Object
+
+// The index of a large object: a hash of each name and the member it names, in slots
+// at most two thirds full, so a probe stays short.
+struct ObjectIndex {
+    struct Slot {
+        std::uint32_t pos1;  // the member's position + 1; 0 for an empty slot
+        std::uint32_t hash;
+    };
+    std::uint32_t room;  // members it serves
+    std::uint32_t slots;
+    Slot slot[1];
+
+    static ObjectIndex* make(std::size_t room) {
+        const std::size_t n = room + room / 2 + 1;
+        auto* ix = static_cast<ObjectIndex*>(::operator new(sizeof(ObjectIndex) + (n - 1) * sizeof(Slot)));
+        ix->room = static_cast<std::uint32_t>(room);
+        ix->slots = static_cast<std::uint32_t>(n);
+        std::memset(static_cast<void*>(ix->slot), 0, n * sizeof(Slot));
+        return ix;
+    }
+    std::uint32_t home(std::uint32_t hash) const noexcept {
+        return static_cast<std::uint32_t>((static_cast<std::uint64_t>(hash) * slots) >> 32);
+    }
+    std::uint32_t next(std::uint32_t i) const noexcept { return i + 1 == slots ? 0 : i + 1; }
+    void add(std::uint32_t pos, std::uint32_t hash) noexcept {
+        std::uint32_t i = home(hash);
+        while (slot[i].pos1) i = next(i);
+        slot[i] = Slot{pos + 1, hash};
+    }
+    // The member of `m` with this name, or -1.
+    std::ptrdiff_t find(const Member* m, std::string_view name, std::uint32_t hash) const noexcept;
+};
+
+std::ptrdiff_t ObjectIndex::find(const Member* m, std::string_view name, std::uint32_t hash) const noexcept {
+    for (std::uint32_t i = home(hash);; i = next(i)) {
+        const Slot& s = slot[i];
+        if (!s.pos1) return -1;
+        if (s.hash == hash && m[s.pos1 - 1].first.view() == name) return s.pos1 - 1;
+    }
+}
+
+namespace {
+
+ObjectIndex* index_of(const detail::Block* rep) noexcept {
+    return rep ? static_cast<ObjectIndex*>(rep->index) : nullptr;
+}
+
+}  // namespace
+
+static_assert(sizeof(Object) == sizeof(void*) && alignof(Object) <= alignof(void*),
+              "an object is held inside its value");
+
+Member* Object::members() const noexcept { return rep_ ? reinterpret_cast<Member*>(rep_ + 1) : nullptr; }
+
+std::size_t Object::size() const noexcept { return rep_ ? rep_->size : 0; }
+
+Object::iterator Object::begin() noexcept { return iterator(members()); }
+Object::iterator Object::end() noexcept { return iterator(rep_ ? members() + rep_->size : nullptr); }
+Object::const_iterator Object::begin() const noexcept { return const_iterator(members()); }
+Object::const_iterator Object::end() const noexcept {
+    return const_iterator(rep_ ? members() + rep_->size : nullptr);
+}
+
+void Object::grow(std::size_t capacity) {
+    detail::Block* rep = new_container_block(capacity, sizeof(Member));
+    if (rep_) {
+        rep->size = rep_->size;
+        std::memcpy(static_cast<void*>(rep + 1), static_cast<const void*>(members()), rep_->size * sizeof(Member));
+        ::operator delete(rep_->index);
+        ::operator delete(rep_);
+    }
+    rep_ = rep;
+    rebuild_index(capacity);
+}
+
+void Object::rebuild_index(std::size_t room) {
+    ::operator delete(rep_->index);
+    rep_->index = nullptr;
+    if (room < kIndexFrom) return;
+    ObjectIndex* ix = ObjectIndex::make(room);
+    rep_->index = ix;
+    const Member* m = members();
+    for (std::uint32_t k = 0; k < rep_->size; ++k) ix->add(k, name_hash(m[k].first.view()));
+}
+
+void Object::reserve(std::size_t n) {
+    if (n > (rep_ ? rep_->capacity : 0)) grow(n);
+}
+
+std::ptrdiff_t Object::position(std::string_view name, std::uint32_t hash) const {
+    if (!rep_) return -1;
+    const Member* m = members();
+    if (const ObjectIndex* ix = index_of(rep_)) return ix->find(m, name, hash);
+    for (std::uint32_t k = 0; k < rep_->size; ++k)
+        if (m[k].first.view() == name) return k;
+    return -1;
+}
+
+Member& Object::append(Value&& name, Value&& value, std::uint32_t hash) {
+    if (!rep_ || rep_->size == rep_->capacity) grow(rep_ && rep_->capacity ? 2 * std::size_t(rep_->capacity) : 4);
+    const std::uint32_t k = rep_->size;
+    Member* m = members() + k;
+    relocate(reinterpret_cast<Value*>(&m->first), &name, 1);
+    relocate(&m->second, &value, 1);
+    ++rep_->size;
+    ObjectIndex* ix = index_of(rep_);
+    if (ix && rep_->size > ix->room) {
+        rebuild_index(rep_->capacity);
+    } else if (ix) {
+        ix->add(k, hash);
+    }
+    return *m;
+}
+
+Object::iterator Object::find(std::string_view name) {
+    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
+    return p < 0 ? end() : iterator(members() + p);
+}
+
+Object::const_iterator Object::find(std::string_view name) const {
+    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
+    return p < 0 ? end() : const_iterator(members() + p);
+}
+
+Value& Object::at(std::string_view name) {
+    auto it = find(name);
+    if (it == end()) throw std::out_of_range("no member " + std::string(name));
+    return it.value();
+}
+
+const Value& Object::at(std::string_view name) const {
+    auto it = find(name);
+    if (it == end()) throw std::out_of_range("no member " + std::string(name));
+    return it.value();
+}
+
+std::pair<Object::iterator, bool> Object::insert_or_assign(std::string_view name, Value value) {
+    const std::uint32_t hash = name_hash(name);
+    const std::ptrdiff_t p = position(name, hash);
+    if (p >= 0) {
+        members()[p].second = std::move(value);
+        return {iterator(members() + p), false};
+    }
+    return {iterator(&append(Value::string(name), std::move(value), hash)), true};
+}
+
+std::pair<Object::iterator, bool> Object::insert(std::pair<std::string, Value> member) {
+    const std::uint32_t hash = name_hash(member.first);
+    const std::ptrdiff_t p = position(member.first, hash);
+    if (p >= 0) return {iterator(members() + p), false};
+    return {iterator(&append(Value::string(member.first), std::move(member.second), hash)), true};
+}
+
+std::size_t Object::erase(std::string_view name) {
+    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
+    if (p < 0) return 0;
+    Member* m = members();
+    m[p].~Member();
+    const std::size_t after = rep_->size - static_cast<std::size_t>(p) - 1;
+    std::memmove(static_cast<void*>(m + p), static_cast<const void*>(m + p + 1), after * sizeof(Member));
+    --rep_->size;
+    if (ObjectIndex* ix = index_of(rep_)) rebuild_index(ix->room);
+    return 1;
+}
+
+Object::Object(const Object& other) {
+    if (other.empty()) return;
+    reserve(other.size());
+    for (const Member& m : other) append(Value(m.first.v_), Value(m.second), name_hash(m.first.view()));
+}
+
+Object& Object::operator=(const Object& other) {
+    if (this != &other) {
+        Object tmp(other);
+        *this = std::move(tmp);
+    }
+    return *this;
+}
+
+Object& Object::operator=(Object&& other) noexcept {
+    if (this != &other) {
+        Object tmp(std::move(other));
+        std::swap(rep_, tmp.rep_);
+    }
+    return *this;
+}
+
+Object::~Object() {
+    if (!rep_) return;
+    Member* m = members();
+    for (std::uint32_t k = 0; k < rep_->size; ++k) m[k].~Member();
+    ::operator delete(rep_->index);
+    ::operator delete(rep_);
+}
+
+// ------------------------------------------------------------------------- Builder
+
+namespace {
+
+// Places the members read from `pairs` into `m`, which may be `pairs` itself: a member
+// is never written after the place it is read from. Returns how many were placed.
+std::uint32_t place_members(Member* m, Value* pairs, std::size_t count, ObjectIndex* ix) {
+    // A large object's names land in slots all over its index: the slots of the names
+    // a little ahead are fetched while the current one is placed.
+    constexpr std::size_t kAhead = 16;
+    std::uint32_t ahead[kAhead];
+    auto hash_of = [&](std::size_t k) {
+        const std::uint32_t h = name_hash(pairs[2 * k].str());
+        __builtin_prefetch(&ix->slot[ix->home(h)], 1);
+        ahead[k % kAhead] = h;
+    };
+    if (ix)
+        for (std::size_t k = 0; k < count && k < kAhead; ++k) hash_of(k);
+    std::uint32_t size = 0;
+    for (std::size_t k = 0; k < count; ++k) {
+        Value* name = pairs + 2 * k;
+        const std::string_view text = name->str();
+        std::ptrdiff_t found = -1;
+        std::uint32_t hash = 0;
+        if (!ix) {
+            for (std::uint32_t j = 0; j < size; ++j)
+                if (m[j].first.view() == text) {
+                    found = j;
+                    break;
+                }
+        } else {
+            hash = ahead[k % kAhead];
+            if (k + kAhead < count) hash_of(k + kAhead);
+            found = ix->find(m, text, hash);
+        }
+        if (found >= 0) {
+            m[found].second = std::move(name[1]);
+            *name = Value();
+            continue;
+        }
+        Value* to = reinterpret_cast<Value*>(m + size);
+        if (to != name) relocate(to, name, 2);
+        if (ix) ix->add(size, hash);
+        ++size;
+    }
+    return size;
+}
+
+}  // namespace
+
+Value Builder::array(Value* items, std::size_t count) {
+    Array a;
+    if (count) {
+        a.grow(count);
+        relocate(a.data(), items, count);
+        a.rep_->size = static_cast<std::uint32_t>(count);
+    }
+    return Value::array(std::move(a));
+}
+
+Value Builder::object(Value* pairs, std::size_t members) {
+    Object o;
+    if (members) {
+        o.grow(members);
+        o.rep_->size = place_members(o.members(), pairs, members, index_of(o.rep_));
+    }
+    return Value::object(std::move(o));
+}
+
+Value Builder::adopt_array(void* block, std::size_t count, std::size_t slots) noexcept {
+    Array a;
+    a.rep_ = static_cast<detail::Block*>(block);
+    a.rep_->size = static_cast<std::uint32_t>(count);
+    a.rep_->capacity = static_cast<std::uint32_t>(std::min(slots, kMaxItems));
+    a.rep_->index = nullptr;
+    return Value::array(std::move(a));
+}
+
+Value Builder::adopt_object(void* block, std::size_t members, std::size_t slots) {
+    Object o;
+    o.rep_ = static_cast<detail::Block*>(block);
+    o.rep_->size = 0;
+    o.rep_->capacity = static_cast<std::uint32_t>(std::min(slots / 2, kMaxItems));
+    o.rep_->index = nullptr;
+    // From here the object owns the block: should the index not be made, the
+    // members not yet placed are still freed with the scratch items.
+    Value* pairs = reinterpret_cast<Value*>(o.members());
+    try {
+        o.rebuild_index(members);
+    } catch (...) {
+        for (std::size_t k = 0; k < 2 * members; ++k) pairs[k].~Value();
+        o.rep_ = nullptr;
+        ::operator delete(block);
+        throw;
+    }
+    o.rep_->size = place_members(o.members(), pairs, members, index_of(o.rep_));
+    return Value::object(std::move(o));
+}
+
+// -------------------------------------------------------------------------- Value
+
+void Value::set_text(std::string_view bytes) {
+    if (kind() == Kind::String && bytes.size() <= kInline) {
+        s_.size = static_cast<std::uint8_t>(bytes.size());
+        if (!bytes.empty()) std::memcpy(s_.text, bytes.data(), bytes.size());
+        return;
+    }
+    w_.aux = kind() == Kind::String ? kLong : 1;
+    w_.block = new_block(bytes);
+}
+
+std::string_view Value::text() const noexcept {
+    if (kind() == Kind::String && s_.size != kLong) return std::string_view(s_.text, s_.size);
+    return block_text(w_.block);
+}
+
+Array& Value::array_ref() noexcept { return *std::launder(reinterpret_cast<Array*>(w_.container)); }
+const Array& Value::array_ref() const noexcept {
+    return *std::launder(reinterpret_cast<const Array*>(w_.container));
+}
+Object& Value::object_ref() noexcept { return *std::launder(reinterpret_cast<Object*>(w_.container)); }
+const Object& Value::object_ref() const noexcept {
+    return *std::launder(reinterpret_cast<const Object*>(w_.container));
 }
 
 Value& Value::operator=(Value&& other) noexcept {
@@ -64,12 +520,8 @@ Value& Value::operator=(Value&& other) noexcept {
         // Take the other value first: it may live inside this one.
         Value tmp(std::move(other));
         release();
-        kind_ = tmp.kind_;
-        big_ = tmp.big_;
-        std::memcpy(static_cast<void*>(&i_), static_cast<const void*>(&tmp.i_), sizeof(i_));
-        tmp.kind_ = Kind::Null;
-        tmp.big_ = false;
-        tmp.i_ = 0;
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&tmp), sizeof(Value));
+        tmp.set_kind(Kind::Null);
     }
     return *this;
 }
@@ -85,7 +537,7 @@ Value shallow_copy(const Value& src) {
         case Kind::Integer:
             return src.int_fits64() ? Value::integer(src.as_int64()) : Value::integer_text(src.int_text());
         case Kind::Float: return Value::floating(src.as_double());
-        case Kind::String: return Value::string(src.as_string());
+        case Kind::String: return Value::string(src.str());
         case Kind::Array: {
             Array a;
             a.reserve(src.as_array().size());
@@ -119,11 +571,16 @@ Value::Value(const Value& other) : Value() {
                 for (std::size_t i = 0; i < in.size(); ++i)
                     if (in[i].is_container()) todo.emplace_back(&in[i], &out[i]);
             } else {
-                Object& out = dst->as_object();
-                for (const auto& m : src->as_object()) out.insert_or_assign(m.first, shallow_copy(m.second));
-                auto oit = out.begin();
-                for (auto it = src->as_object().begin(); it != src->as_object().end(); ++it, ++oit)
-                    if (it->second.is_container()) todo.emplace_back(&it->second, &oit.value());
+                // The source's names are unique already: no lookups.
+                Object& out = dst->object_ref();
+                for (const Member& m : src->object_ref())
+                    out.append(Value(m.first.v_), shallow_copy(m.second), name_hash(m.first.view()));
+                Member* o = out.members();
+                std::size_t k = 0;
+                for (const Member& m : src->object_ref()) {
+                    if (m.second.is_container()) todo.emplace_back(&m.second, &o[k].second);
+                    ++k;
+                }
             }
         }
     }
@@ -137,8 +594,6 @@ Value& Value::operator=(const Value& other) {
     }
     return *this;
 }
-
-Value::~Value() { release(); }
 
 namespace {
 
@@ -157,12 +612,12 @@ void take_container_children(Value& v, std::vector<Value>& pending) {
 }  // namespace
 
 void Value::release() noexcept {
-    switch (kind_) {
+    switch (kind()) {
         case Kind::String:
-            delete s_;
+            if (s_.size == kLong) ::operator delete(w_.block);
             break;
         case Kind::Integer:
-            if (big_) delete s_;
+            if (w_.aux) ::operator delete(w_.block);
             break;
         case Kind::Array:
         case Kind::Object: {
@@ -175,62 +630,59 @@ void Value::release() noexcept {
                 pending.pop_back();
                 take_container_children(cur, pending);
             }
-            if (kind_ == Kind::Array)
-                delete a_;
+            if (kind() == Kind::Array)
+                array_ref().~Array();
             else
-                delete o_;
+                object_ref().~Object();
             break;
         }
         default:
             break;
     }
-    kind_ = Kind::Null;
-    big_ = false;
-    i_ = 0;
+    set_kind(Kind::Null);
 }
 
 Value Value::null() { return Value(); }
 
 Value Value::boolean(bool b) {
     Value v;
-    v.kind_ = b ? Kind::True : Kind::False;
+    v.set_kind(b ? Kind::True : Kind::False);
     return v;
 }
 
 Value Value::integer(std::int64_t i) {
     Value v;
-    v.kind_ = Kind::Integer;
-    v.i_ = i;
+    v.set_kind(Kind::Integer);
+    v.w_.i = i;
     return v;
 }
 
-Value Value::integer_text(const std::string& digits) {
-    if (!is_decimal(digits)) throw ModelError("Not an integer: " + digits);
+Value Value::integer_text(std::string_view digits) {
+    if (!is_decimal(digits)) throw ModelError("Not an integer: " + std::string(digits));
     bool neg = digits[0] == '-';
     std::size_t first = neg ? 1 : 0;
     while (first + 1 < digits.size() && digits[first] == '0') ++first;
-    std::string norm = (neg && digits.compare(first, std::string::npos, "0") != 0 ? "-" : "") + digits.substr(first);
+    std::string norm = (neg && digits.substr(first) != "0" ? "-" : "") + std::string(digits.substr(first));
     std::int64_t i = 0;
     auto r = std::from_chars(norm.data(), norm.data() + norm.size(), i);
     if (r.ec == std::errc() && r.ptr == norm.data() + norm.size()) return integer(i);
     Value v;
-    v.s_ = new std::string(std::move(norm));
-    v.kind_ = Kind::Integer;
-    v.big_ = true;
+    v.set_kind(Kind::Integer);
+    v.set_text(norm);
     return v;
 }
 
 Value Value::floating(double d) {
     Value v;
-    v.kind_ = Kind::Float;
-    v.d_ = d;
+    v.set_kind(Kind::Float);
+    v.w_.d = d;
     return v;
 }
 
-Value Value::string(std::string utf8) {
+Value Value::string(std::string_view utf8) {
     Value v;
-    v.s_ = new std::string(std::move(utf8));
-    v.kind_ = Kind::String;
+    v.set_kind(Kind::String);
+    v.set_text(utf8);
     return v;
 }
 
@@ -238,8 +690,8 @@ Value Value::array() { return array(Array()); }
 
 Value Value::array(Array elements) {
     Value v;
-    v.a_ = new Array(std::move(elements));
-    v.kind_ = Kind::Array;
+    new (v.w_.container) Array(std::move(elements));
+    v.set_kind(Kind::Array);
     return v;
 }
 
@@ -247,78 +699,72 @@ Value Value::object() { return object(Object()); }
 
 Value Value::object(Object members) {
     Value v;
-    v.o_ = new Object(std::move(members));
-    v.kind_ = Kind::Object;
+    new (v.w_.container) Object(std::move(members));
+    v.set_kind(Kind::Object);
     return v;
 }
 
 bool Value::as_bool() const {
-    if (!is_bool()) wrong_kind(kind_, "a boolean");
-    return kind_ == Kind::True;
+    if (!is_bool()) wrong_kind(kind(), "a boolean");
+    return kind() == Kind::True;
 }
 
-bool Value::int_fits64() const { return kind_ == Kind::Integer && !big_; }
+bool Value::int_fits64() const { return kind() == Kind::Integer && !w_.aux; }
 
 std::int64_t Value::as_int64() const {
-    if (kind_ != Kind::Integer) wrong_kind(kind_, "an integer");
-    if (big_) throw ModelError("Integer out of range: " + *s_);
-    return i_;
+    if (kind() != Kind::Integer) wrong_kind(kind(), "an integer");
+    if (w_.aux) throw ModelError("Integer out of range: " + std::string(text()));
+    return w_.i;
 }
 
 std::string Value::int_text() const {
-    if (kind_ != Kind::Integer) wrong_kind(kind_, "an integer");
-    if (big_) return *s_;
+    if (kind() != Kind::Integer) wrong_kind(kind(), "an integer");
+    if (w_.aux) return std::string(text());
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, i_);
+    auto r = std::to_chars(buf, buf + sizeof buf, w_.i);
     return std::string(buf, r.ptr);
 }
 
 double Value::as_double() const {
-    if (kind_ == Kind::Float) return d_;
-    if (kind_ != Kind::Integer) wrong_kind(kind_, "a number");
-    if (!big_) return static_cast<double>(i_);
-    return detail::text_to_double(*s_);
+    if (kind() == Kind::Float) return w_.d;
+    if (kind() != Kind::Integer) wrong_kind(kind(), "a number");
+    if (!w_.aux) return static_cast<double>(w_.i);
+    return detail::text_to_double(text());
 }
 
-const std::string& Value::as_string() const {
-    if (kind_ != Kind::String) wrong_kind(kind_, "a string");
-    return *s_;
-}
-
-std::string& Value::as_string() {
-    if (kind_ != Kind::String) wrong_kind(kind_, "a string");
-    return *s_;
+std::string_view Value::str() const {
+    if (kind() != Kind::String) wrong_kind(kind(), "a string");
+    return text();
 }
 
 const Array& Value::as_array() const {
-    if (kind_ != Kind::Array) wrong_kind(kind_, "an array");
-    return *a_;
+    if (kind() != Kind::Array) wrong_kind(kind(), "an array");
+    return array_ref();
 }
 
 Array& Value::as_array() {
-    if (kind_ != Kind::Array) wrong_kind(kind_, "an array");
-    return *a_;
+    if (kind() != Kind::Array) wrong_kind(kind(), "an array");
+    return array_ref();
 }
 
 const Object& Value::as_object() const {
-    if (kind_ != Kind::Object) wrong_kind(kind_, "an object");
-    return *o_;
+    if (kind() != Kind::Object) wrong_kind(kind(), "an object");
+    return object_ref();
 }
 
 Object& Value::as_object() {
-    if (kind_ != Kind::Object) wrong_kind(kind_, "an object");
-    return *o_;
+    if (kind() != Kind::Object) wrong_kind(kind(), "an object");
+    return object_ref();
 }
 
 std::size_t Value::size() const {
-    if (kind_ == Kind::Array) return a_->size();
-    if (kind_ == Kind::Object) return o_->size();
-    wrong_kind(kind_, "an array or an object");
+    if (kind() == Kind::Array) return array_ref().size();
+    if (kind() == Kind::Object) return object_ref().size();
+    wrong_kind(kind(), "an array or an object");
 }
 
 namespace {
 
-// -1, 0 or 1 as a number compares with another; 2 when they are unordered (nan).
 // Integers are exact at any size, so an integer and a float compare by exact value.
 bool numbers_equal(const Value& a, const Value& b) {
     auto as_num_kind = [](const Value& v) {
@@ -352,7 +798,7 @@ bool scalar_equal(const Value& a, const Value& b) {
     bool an = a.is_number() || a.is_bool(), bn = b.is_number() || b.is_bool();
     if (an || bn) return an && bn && numbers_equal(a, b);
     if (a.kind() != b.kind()) return false;
-    if (a.is_string()) return a.as_string() == b.as_string();
+    if (a.is_string()) return a.str() == b.str();
     return true;  // null and null
 }
 
@@ -391,25 +837,30 @@ bool Value::identical(const Value& other) const {
     while (!todo.empty()) {
         auto [x, y] = todo.back();
         todo.pop_back();
-        if (x->kind_ != y->kind_) return false;
-        switch (x->kind_) {
+        if (x->kind() != y->kind()) return false;
+        switch (x->kind()) {
             case Kind::Integer:
-                if (x->big_ != y->big_ || (x->big_ ? *x->s_ != *y->s_ : x->i_ != y->i_)) return false;
+                if (x->w_.aux != y->w_.aux || (x->w_.aux ? x->text() != y->text() : x->w_.i != y->w_.i)) return false;
                 break;
             case Kind::Float:
-                if (std::memcmp(&x->d_, &y->d_, sizeof(double)) != 0) return false;
+                if (std::memcmp(&x->w_.d, &y->w_.d, sizeof(double)) != 0) return false;
                 break;
             case Kind::String:
-                if (*x->s_ != *y->s_) return false;
+                if (x->text() != y->text()) return false;
                 break;
-            case Kind::Array:
-                if (x->a_->size() != y->a_->size()) return false;
-                for (std::size_t i = 0; i < x->a_->size(); ++i) todo.emplace_back(&(*x->a_)[i], &(*y->a_)[i]);
+            case Kind::Array: {
+                const Array& xa = x->array_ref();
+                const Array& ya = y->array_ref();
+                if (xa.size() != ya.size()) return false;
+                for (std::size_t i = 0; i < xa.size(); ++i) todo.emplace_back(&xa[i], &ya[i]);
                 break;
+            }
             case Kind::Object: {
-                if (x->o_->size() != y->o_->size()) return false;
-                auto yi = y->o_->begin();
-                for (auto xi = x->o_->begin(); xi != x->o_->end(); ++xi, ++yi) {
+                const Object& xo = x->object_ref();
+                const Object& yo = y->object_ref();
+                if (xo.size() != yo.size()) return false;
+                auto yi = yo.begin();
+                for (auto xi = xo.begin(); xi != xo.end(); ++xi, ++yi) {
                     if (xi->first != yi->first) return false;
                     todo.emplace_back(&xi->second, &yi->second);
                 }

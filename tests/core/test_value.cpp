@@ -166,3 +166,104 @@ TEST(Value, DeepDocumentsNeitherOverflowNorLeak) {
     copy = Value::null();
     v = Value::integer(1);
 }
+
+TEST(Value, ObjectsKeepOrderAndFindEveryNameAtEverySize) {
+    // Sizes on both sides of the point where an object starts keeping a hash index.
+    for (std::size_t n : {0u, 1u, 16u, 17u, 18u, 40u, 1000u}) {
+        SCOPED_TRACE(n);
+        auto name = [](std::size_t i) { return (i % 3 ? "k" : "a rather longer name ") + std::to_string(i); };
+        // Every third name comes again at the end with a new value: it keeps its first
+        // place and takes the last value.
+        std::string text = "{";
+        for (std::size_t i = 0; i < n; ++i) text += (i ? "," : "") + qv::write_string_compact(name(i)) + ":" + std::to_string(i);
+        for (std::size_t i = 0; i < n; i += 3) text += "," + qv::write_string_compact(name(i)) + ":-1";
+        text += "}";
+        Value v = qv::parse(text);
+        qv::Object& o = v.as_object();
+        ASSERT_EQ(o.size(), n);
+        std::size_t k = 0;
+        for (const auto& m : o) {
+            EXPECT_EQ(m.first, name(k));
+            EXPECT_EQ(m.second.as_int64(), k % 3 ? static_cast<std::int64_t>(k) : -1);
+            ++k;
+        }
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(o.find(name(i)) - o.begin(), static_cast<std::ptrdiff_t>(i));
+        EXPECT_EQ(o.count("k"), 0u);
+
+        // Removing closes the gap; every other name is still found in its new place.
+        Value copy = v;
+        qv::Object& c = copy.as_object();
+        for (std::size_t i = 1; i < n; i += 2) EXPECT_EQ(c.erase(name(i)), 1u);
+        EXPECT_EQ(c.erase(name(1)), 0u);
+        ASSERT_EQ(c.size(), (n + 1) / 2);
+        for (std::size_t i = 0; i < n; i += 2) EXPECT_EQ(c.find(name(i)) - c.begin(), static_cast<std::ptrdiff_t>(i / 2));
+        // A new name goes last, an old one keeps its place; the original is untouched.
+        EXPECT_TRUE(c.insert_or_assign("new", Value::integer(7)).second);
+        EXPECT_EQ(c.find("new") - c.begin(), static_cast<std::ptrdiff_t>(c.size() - 1));
+        if (n) {
+            EXPECT_FALSE(c.insert_or_assign(name(0), Value::integer(8)).second);
+            EXPECT_EQ(c.begin()->second.as_int64(), 8);
+            EXPECT_FALSE(c.insert({name(0), Value::integer(9)}).second);
+            EXPECT_EQ(c.at(name(0)).as_int64(), 8);
+        }
+        EXPECT_EQ(o.size(), n);
+        EXPECT_EQ(qv::write_compact(v), qv::write_compact(qv::parse(qv::write_compact(v))));
+    }
+}
+
+TEST(Value, StringsOfEveryLengthKeepTheirBytes) {
+    // Around the longest string a value holds in place, as values and as member names,
+    // with escapes and lone surrogates among the bytes.
+    for (std::size_t n = 0; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        std::string s;
+        for (std::size_t i = 0; i < n; ++i) s += static_cast<char>('a' + i);
+        const std::string odd = s + "\xed\xa0\x80";  // a kept lone surrogate: three bytes
+        for (const std::string& t : {s, odd}) {
+            Value v = Value::string(t);
+            EXPECT_EQ(v.str(), t);
+            EXPECT_EQ(v.as_string(), t);
+            Value copy = v;
+            Value moved = std::move(v);
+            EXPECT_EQ(moved.str(), t);
+            EXPECT_EQ(copy.str(), t);
+            const std::string text = "{" + qv::write_compact(copy) + ":" + qv::write_compact(copy) + "}";
+            Value o = qv::parse(text);
+            EXPECT_EQ(o.as_object().begin()->first, t);
+            EXPECT_EQ(o.as_object().at(t).str(), t);
+            EXPECT_EQ(qv::write_compact(o), text);
+        }
+    }
+    EXPECT_EQ(qv::parse(R"("\u0041bcdefghijklmnop")").str(), "Abcdefghijklmnop");
+    EXPECT_EQ(qv::parse(R"("tab\there")").str(), "tab\there");
+}
+
+TEST(Value, ArraysInsertEraseAndGrowInPlace) {
+    qv::Array a;
+    EXPECT_TRUE(a.empty());
+    a.erase(a.begin(), a.end());  // nothing to remove in an empty array
+    // Appending one of its own elements while the array moves to a bigger block.
+    a.push_back(Value::string("a string too long to stand in its value"));
+    for (int i = 0; i < 40; ++i) a.push_back(a[0]);
+    a.push_back(std::move(a[0]));
+    EXPECT_TRUE(a[0].is_null());
+    EXPECT_EQ(a.size(), 42u);
+    EXPECT_EQ(a.back().str(), "a string too long to stand in its value");
+
+    qv::Array b{Value::integer(1), Value::integer(3)};
+    b.insert(b.begin() + 1, Value::integer(2));
+    b.insert(b.begin(), Value::integer(0));
+    b.insert(b.end(), Value::integer(4));
+    EXPECT_EQ(qv::write_compact(Value::array(b)), "[0,1,2,3,4]");
+    b.erase(b.begin() + 2);
+    b.erase(b.begin());
+    b.pop_back();
+    EXPECT_EQ(qv::write_compact(Value::array(b)), "[1,3]");
+    qv::Array c(b.begin(), b.end());
+    EXPECT_TRUE(c == b);
+    c[0] = Value::floating(1.0);
+    EXPECT_TRUE(c == b);  // 1 and 1.0 are equal values
+    c[1] = Value::integer(4);
+    EXPECT_FALSE(c == b);
+    EXPECT_EQ(qv::write_compact(Value::array(b)), "[1,3]");
+}

@@ -13,9 +13,22 @@ SCREEN_H=1024
 # geometry WID: sets X, Y, WIDTH and HEIGHT of the window.
 geometry() { eval "$(xdotool getwindowgeometry --shell "$1")"; }
 
+# settled WID: waits until the window has kept its place and size for a moment, then
+# sets X, Y, WIDTH and HEIGHT; a loaded machine may take a while over a switch.
+settled() {
+  local last="" now
+  for _ in $(seq 1 50); do
+    geometry "$1"
+    now="$X $Y $WIDTH $HEIGHT"
+    [ "$now" = "$last" ] && return
+    last=$now
+    sleep 0.2
+  done
+}
+
 # inside_display WHAT WID: the window lies wholly on the display.
 inside_display() {
-  geometry "$2"
+  settled "$2"
   [ "$X" -ge 0 ] && [ "$Y" -ge 0 ] && [ $((X + WIDTH)) -le $SCREEN_W ] &&
     [ $((Y + HEIGHT)) -le $SCREEN_H ] ||
     fail "$1: ${WIDTH}x${HEIGHT} at $X,$Y is not inside the ${SCREEN_W}x${SCREEN_H} display"
@@ -30,7 +43,6 @@ centred_on() {
 
 # screen NAME: the main window lies inside the display, centred; its screenshot is kept.
 screen() {
-  sleep 0.5
   inside_display "$1" "$WID"
   centred_on "$1" $((SCREEN_W / 2)) $((SCREEN_H / 2))
   import -window root "$ARTIFACTS/layout-$1.png" 2>/dev/null || true
@@ -39,18 +51,21 @@ screen() {
 # dialog NAME [TITLE]: the newest visible window other than the main window (the one
 # titled TITLE when given) lies inside the display, centred on the main window.
 dialog() {
-  sleep 0.5
   local main_x main_y id="" w
-  geometry "$WID"
+  settled "$WID"
   main_x=$((X + WIDTH / 2))
   main_y=$((Y + HEIGHT / 2))
   if [ $# -gt 1 ]; then
     id=$(wait_window "$2")
   else
     # A chooser has no title; the toolkit's 1 x 1 helper windows are not dialogs.
-    for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
-      geometry "$w"
-      [ "$WIDTH" -gt 50 ] && [ "$WIDTH" -lt $SCREEN_W ] && id=$w
+    for _ in $(seq 1 50); do
+      for w in $(xdotool search --onlyvisible --name '^$' 2>/dev/null); do
+        geometry "$w"
+        [ "$WIDTH" -gt 50 ] && [ "$WIDTH" -lt $SCREEN_W ] && id=$w
+      done
+      [ -n "$id" ] && break
+      sleep 0.1
     done
   fi
   [ -n "$id" ] || fail "$1: no dialog"
@@ -69,7 +84,7 @@ array_of() { python3 -c "import json, sys; print(json.dumps(list(range(int(sys.a
 TREE_SIZE=""
 # tree_size_stays WHAT: the tree screen has the size it had for the first document.
 tree_size_stays() {
-  geometry "$WID"
+  settled "$WID"
   if [ -z "$TREE_SIZE" ]; then
     TREE_SIZE="${WIDTH}x${HEIGHT}"
   else

@@ -7,7 +7,6 @@
 #include <wx/stattext.h>
 
 #include "app/core/wxg.h"
-#include "app/wxtext.h"
 #include "platform/host.h"
 #include "updator/updator.h"
 
@@ -95,7 +94,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     optionsscreen();
     updator::run("Quorvix", wxg::version, 0);
     json = qv::Value::array();
-    rawcontent->SetValue(to_wx(raw.bytes));
+    rawcontent->show_bytes(raw.bytes);
     mainscreen(raw);
 }
 

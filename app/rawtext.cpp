@@ -69,12 +69,14 @@ constexpr Key kPlainKeys[] = {
 RawText::RawText(wxWindow* parent, wxWindowID id, const wxSize& size)
     : wxStyledTextCtrl(parent, id, wxDefaultPosition, size) {
     SetCodePage(wxSTC_CP_UTF8);
-    // Plain text: one style in the system's font, no lexer colouring, no margins (line
-    // numbers, symbols, folding), no wrapping, and a horizontal scroll bar that follows
-    // the longest line shown.
+    // Plain text: one style in the system's font, the system's selection colours, no
+    // lexer colouring, no margins (line numbers, symbols, folding), no wrapping, and a
+    // horizontal scroll bar that follows the longest line shown.
     SetLexer(wxSTC_LEX_NULL);
     StyleSetFont(wxSTC_STYLE_DEFAULT, wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     StyleClearAll();
+    SetSelForeground(true, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT));
+    SetSelBackground(true, wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
     for (int margin = 0; margin <= wxSTC_MAX_MARGIN; ++margin) SetMarginWidth(margin, 0);
     SetWrapMode(wxSTC_WRAP_NONE);
     SetUseHorizontalScrollBar(true);

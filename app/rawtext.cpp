@@ -158,10 +158,11 @@ void RawText::SetSelection(long from, long to) {
         SelectAll();
         return;
     }
-    // The caret at the start, the anchor at the end; the start is scrolled into view.
+    // The caret at the start, the anchor at the end; the view shows the selection,
+    // its start first where it is wider than the view.
     SetAnchor(static_cast<int>(to));
     SetCurrentPos(static_cast<int>(from));
-    EnsureCaretVisible();
+    ScrollRange(static_cast<int>(to), static_cast<int>(from));
 }
 
 wxString RawText::GetRange(long from, long to) const {

@@ -146,6 +146,23 @@ TEST_F(Find, RawSearchSelectsTheFoundCharacters) {
     EXPECT_EQ(win->rawcontent->GetStringSelection(), "key");
 }
 
+TEST_F(Find, RawSearchShowsTheHitOnALongLine) {
+    // A minified document is one long line: the view scrolls to show the found text.
+    std::string line = "[";
+    for (int i = 0; i < 2000; ++i) line += "\"item\",";
+    line += "\"needle\"]";
+    raw(wxString::FromUTF8(line), 0);
+    find(wxString("NEEDLE"));
+    const long from = static_cast<long>(line.size()) - 8;
+    EXPECT_EQ(selection(), std::make_pair(from, from + 6));
+    settle(20);
+    const int width = win->rawcontent->GetClientSize().x;
+    const wxPoint start = win->rawcontent->PointFromPosition(static_cast<int>(from));
+    const wxPoint end = win->rawcontent->PointFromPosition(static_cast<int>(from + 6));
+    EXPECT_GE(start.x, 0);
+    EXPECT_LE(end.x, width);
+}
+
 TEST_F(Find, RawSearchFoldsAccentsUnderTheCLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");

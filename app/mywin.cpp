@@ -7,7 +7,6 @@
 #include <wx/stattext.h>
 
 #include "app/core/wxg.h"
-#include "app/wxtext.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "updator/updator.h"
@@ -105,7 +104,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     optionsscreen();
     updator::run("Quorvix", wxg::version, 0);
     json = qv::Value::array();
-    rawcontent->SetValue(to_wx(raw.bytes));
+    rawcontent->show_bytes(raw.bytes);
     start_file_unparsed = raw.from_file;  // until the start's parse succeeds
     mainscreen(raw);
 }

@@ -5,16 +5,17 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/frame.h>
 #include <wx/panel.h>
 #include <wx/spinctrl.h>
-#include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
 #include "app/core/document.h"
 #include "app/core/value.h"
+#include "app/rawtext.h"
 
 // What the raw screen starts with: the --raw text, or the bytes of the --file file.
 // A file's content counts as a start text even when it is empty.
@@ -108,7 +109,7 @@ public:
     wxTreeCtrl* content = nullptr;
     wxTreeItemId root;
     wxPanel* rawpanel = nullptr;
-    wxTextCtrl* rawcontent = nullptr;
+    RawText* rawcontent = nullptr;
     wxPanel* optionspanel = nullptr;
     wxSpinCtrl* indent = nullptr;
     int yib1 = wxID_NONE;
@@ -120,7 +121,7 @@ public:
     void start_parse(const StartText& raw);
     // Parses UTF-8 text into the document as Parse does; on a decode error puts the
     // caret at the error in the raw text and shows the message.
-    void parse_into_document(const std::string& utf8);
+    void parse_into_document(std::string_view utf8);
     // The toolkit fills a frame's client area with its child only when it has one;
     // this window has three screens, so the shown one is given the room here.
     void fill_with_screen();

@@ -29,8 +29,12 @@ void Mywin::openfile(wxEvent* event) {
         chosen = chosen_path(dialog);
     }
     // Unreadable or broken files end the command here, with nothing changed.
-    qv::Value document = qv::parse(qv::read_file_bytes(file_system_name(chosen)));
+    const std::string bytes = qv::read_file_bytes(file_system_name(chosen));
+    qv::Value document = qv::parse(bytes);
     json = std::move(document);
+    // The raw screen shows the window's file, as after a start with that file, so a
+    // Parse there reads the document that was opened.
+    rawcontent->show_bytes(bytes);
     // Ctrl+O arrives through a key press in the old tree itself, whose handler is
     // still running: the old screen is hidden now and deleted once the event is done.
     panel->Hide();

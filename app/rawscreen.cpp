@@ -20,8 +20,7 @@ void Mywin::rawscreen() {
     auto* label = new wxStaticText(rawpanel, wxID_ANY, "JSON File content.");
     hbox->Add(label, 0, fixed, 5);
 
-    rawcontent = new wxTextCtrl(rawpanel, wxID_ANY, "", wxDefaultPosition, wxSize(900, 900),
-                                wxTE_MULTILINE | wxHSCROLL);
+    rawcontent = new RawText(rawpanel, wxID_ANY, wxSize(900, 900));
     rawcontent->SetName("JSON File Content");
     hbox->Add(rawcontent, 1, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
 
@@ -50,13 +49,13 @@ void Mywin::printify(wxEvent* event) {
         printed.swap(text);
     }
     rawcontent->Clear();
-    rawcontent->SetValue(to_wx(printed));
+    rawcontent->set_bytes(printed);
     Refresh();
     screen2(nullptr);
 }
 
 void Mywin::parsecontent(wxEvent* event) {
-    parse_into_document(from_wx(rawcontent->GetValue()));
+    parse_into_document(rawcontent->bytes());
 }
 
 void Mywin::start_parse(const StartText& raw) {
@@ -70,13 +69,13 @@ void Mywin::start_parse(const StartText& raw) {
     }
 }
 
-void Mywin::parse_into_document(const std::string& utf8) {
+void Mywin::parse_into_document(std::string_view utf8) {
     qv::Value parsed;
     try {
         parsed = qv::parse(utf8);
     } catch (const qv::DecodeError& e) {
         try {
-            std::u32string text = code_points(rawcontent->GetValue());
+            const std::string_view text = rawcontent->bytes();
             rawcontent->SetInsertionPoint(
                 static_cast<long>(qv::control_position(text, qv::raw_position(text, e.pos))));
         } catch (...) {

@@ -7,6 +7,8 @@
 //   qvbench_gen names   OUT N       an array of the same N names as strings
 //   qvbench_gen ints    OUT N       an array of N small integers
 //   qvbench_gen strings OUT N       a flat array of N strings
+//   qvbench_gen cjk     OUT BYTES   records like nested, their texts mostly CJK, about
+//                                   BYTES long: a minified document beyond ASCII
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -33,11 +35,20 @@ const char* const kOdd[] = {"caf\xc3\xa9 cr\xc3\xa8me", "quote \\\" and backslas
                             "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "emoji \xf0\x9f\x99\x82", "ctrl \\u0001 end",
                             "slash / kept"};
 
-void words(std::string& out, Rng& r, int n) {
+// Words of three-byte characters (CJK and kana), with a Latin word now and then.
+const char* const kCjkWords[] = {"\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", "\xe4\xb8\xad\xe6\x96\x87",
+                                 "\xed\x95\x9c\xea\xb5\xad\xec\x96\xb4", "\xe6\x9d\xb1\xe4\xba\xac",
+                                 "\xe5\x8c\x97\xe4\xba\xac", "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf",
+                                 "\xe6\x96\x87\xe5\xad\x97\xe5\x88\x97", "\xe6\xa4\x9c\xe7\xb4\xa2",
+                                 "\xe7\xb7\xa8\xe9\x9b\x86", "\xe4\xbf\x9d\xe5\xad\x98",
+                                 "\xe6\x95\xb0\xe5\x80\xa4", "\xe9\x85\x8d\xe5\x88\x97",
+                                 "caf\xc3\xa9", "na\xc3\xafve", "data", "\xe5\xaf\xb9\xe8\xb1\xa1"};
+
+void words(std::string& out, Rng& r, int n, const char* const* list = kWords) {
     out += '"';
     for (int i = 0; i < n; ++i) {
         if (i) out += ' ';
-        out += kWords[r.below(16)];
+        out += list[r.below(16)];
     }
     out += '"';
 }
@@ -54,9 +65,9 @@ void number_float(std::string& out, Rng& r) {
     out += buf;
 }
 
-void record(std::string& out, Rng& r, std::uint64_t id) {
+void record(std::string& out, Rng& r, std::uint64_t id, const char* const* list = kWords) {
     out += "{\"id\":" + std::to_string(id) + ",\"name\":";
-    words(out, r, 2);
+    words(out, r, 2, list);
     out += ",\"score\":";
     number_float(out, r);
     out += ",\"count\":" + std::to_string(static_cast<long long>(r.below(2000000)) - 1000000);
@@ -69,12 +80,12 @@ void record(std::string& out, Rng& r, std::uint64_t id) {
         out += kOdd[r.below(7)];
         out += '"';
     } else {
-        words(out, r, 6);
+        words(out, r, 6, list);
     }
     out += ",\"tags\":[";
     for (int i = 0, n = int(r.below(4)); i < n; ++i) {
         if (i) out += ',';
-        words(out, r, 1);
+        words(out, r, 1, list);
     }
     out += "],\"points\":[";
     for (int i = 0, n = int(r.below(3) + 1); i < n; ++i) {
@@ -105,7 +116,8 @@ int main(int argc, char** argv) {
     const std::uint64_t n = std::strtoull(argv[3], nullptr, 10);
     Rng r{0x9e3779b97f4a7c15ull};
     std::string out;
-    if (kind == "nested") {
+    if (kind == "nested" || kind == "cjk") {
+        const char* const* list = kind == "cjk" ? kCjkWords : kWords;
         // Groups of records, so the document nests: [[{...}, ...], ...].
         out.reserve(n + 4096);
         out += '[';
@@ -115,7 +127,7 @@ int main(int argc, char** argv) {
             out += '[';
             for (int k = 0; k < 50; ++k) {
                 if (k) out += ',';
-                record(out, r, id++);
+                record(out, r, id++, list);
             }
             out += ']';
         }

@@ -4,10 +4,12 @@
 // display (bench/run starts Xvfb).
 //
 //   qvbench_gui CASE ours|floor FILE RUNS
-//   CASE: open | fill | find | insert | delete | printraw
+//   CASE: open | fill | find | insert | delete | printraw (indentation 2) | printraw0
+//   qvbench_gui items FILE OUT
 //
 // Prints "T <seconds>" for each run, "N <items>" (what the case worked on, so the two
-// sides can be seen to agree), then "RSS <peak kB>".
+// sides can be seen to agree), then "RSS <peak kB>". The items case writes the tree
+// items the editor shows for FILE, for the start floor of qvbench_rawframe.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,7 +29,7 @@
 #include <wx/modalhook.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/textctrl.h>
+#include <wx/stc/stc.h>
 #include <wx/treectrl.h>
 
 #include "app/core/filesave.h"
@@ -62,6 +64,28 @@ void settle(int ms) {
 void paint(wxWindow* w) {
     wxTheApp->ProcessIdle();
     w->Update();
+}
+
+// Runs `body`, then the event loop until `text` has painted (a control that was hidden
+// paints only once the toolkit has shown it again, after `body` has returned).
+template <typename Body>
+void until_painted(wxStyledTextCtrl* text, Body&& body) {
+    bool painted = false;
+    auto on_painted = [&painted](wxStyledTextEvent& e) {
+        painted = true;
+        e.Skip();
+    };
+    text->Bind(wxEVT_STC_PAINTED, on_painted);
+    body();
+    text->Update();
+    const double end = now() + 120;
+    while (!painted && now() < end) {
+        wxTheApp->ProcessPendingEvents();
+        wxYield();
+        if (!painted) wxMilliSleep(1);
+    }
+    text->Unbind(wxEVT_STC_PAINTED, on_painted);
+    if (!painted) std::printf("NOTE no paint seen\n");
 }
 
 // Answers every dialog at once with OK, as a user accepting the defaults would; the
@@ -186,17 +210,38 @@ public:
     bool OnInit() override { return true; }
 };
 
+// Writes `items` for qvbench_rawframe: per item its parent's place (8 bytes), then its
+// text and its data, each after its length (4 bytes).
+bool write_items(const std::vector<Item>& items, const char* path) {
+    std::string out;
+    for (const Item& it : items) {
+        const std::int64_t parent = it.parent;
+        const wxScopedCharBuffer text = it.text.utf8_str();
+        const std::uint32_t tn = static_cast<std::uint32_t>(text.length());
+        const std::uint32_t dn = static_cast<std::uint32_t>(it.data.size());
+        out.append(reinterpret_cast<const char*>(&parent), 8);
+        out.append(reinterpret_cast<const char*>(&tn), 4);
+        out.append(text.data(), tn);
+        out.append(reinterpret_cast<const char*>(&dn), 4);
+        out.append(it.data);
+    }
+    FILE* f = std::fopen(path, "wb");
+    return f && std::fwrite(out.data(), 1, out.size(), f) == out.size() && std::fclose(f) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: qvbench_gui open|fill|find|insert|delete|printraw ours|floor FILE RUNS\n");
+    const bool dump = argc == 4 && std::string(argv[1]) == "items";
+    if (argc != 5 && !dump) {
+        std::fprintf(stderr, "usage: qvbench_gui open|fill|find|insert|delete|printraw|printraw0 ours|floor FILE RUNS\n"
+                             "       qvbench_gui items FILE OUT\n");
         return 2;
     }
     const std::string kase = argv[1];
-    const bool ours = std::string(argv[2]) == "ours";
-    const std::string file = argv[3];
-    const int runs = std::atoi(argv[4]);
+    const bool ours = !dump && std::string(argv[2]) == "ours";
+    const std::string file = argv[dump ? 2 : 3];
+    const int runs = dump ? 0 : std::atoi(argv[4]);
 
     wxApp::SetInstance(new BenchApp);
     int wx_argc = 1;
@@ -219,6 +264,12 @@ int main(int argc, char** argv) {
     };
 
     qv::Value doc = qv::parse(qv::read_file_bytes(file));
+    if (dump) {
+        auto* frame = new wxFrame(nullptr, wxID_ANY, "items");
+        const bool written = write_items(items_of(frame, doc), argv[3]);
+        if (!written) std::perror(argv[3]);
+        std::_Exit(written ? 0 : 1);
+    }
     Mywin* win = nullptr;
     if (ours) {
         win = new Mywin(nullptr, "bench", "", StartText{});
@@ -422,38 +473,45 @@ int main(int argc, char** argv) {
             }
             n = static_cast<long long>(tree->GetChildrenCount(root, false));
         }
-    } else if (kase == "printraw") {
+    } else if (kase == "printraw" || kase == "printraw0") {
+        const int spaces = kase == "printraw" ? 2 : 0;
         if (ours) {
             win->json = doc;
             win->filljson();
+            win->indent->SetValue(spaces);
             doc = qv::Value();
             settle(100);
             for (int i = 0; i < runs; ++i) {
                 win->rawcontent->SetValue("");
                 win->screen1(nullptr);
                 settle(30);
-                timed([&] {
-                    win->printify(nullptr);
-                    paint(win->rawcontent);
-                });
+                timed([&] { until_painted(win->rawcontent, [&] { win->printify(nullptr); }); });
             }
             n = win->rawcontent->GetLastPosition();
         } else {
-            const wxString text = to_wx(qv::write_indented(doc, 2));
+            // The control with its defaults given the printed bytes as UTF-8, its
+            // caret steady as the editor's is.
+            const std::string text = spaces ? qv::write_indented(doc, spaces) : qv::write_compact(doc);
             doc = qv::Value();
             FloorFrame floor;
-            wxTextCtrl* raw = nullptr;
+            wxStyledTextCtrl* raw = nullptr;
             floor.put([&](wxWindow* p) {
-                return raw = new wxTextCtrl(p, wxID_ANY, "", wxDefaultPosition, wxSize(900, 900),
-                                            wxTE_MULTILINE | wxHSCROLL);
+                raw = new wxStyledTextCtrl(p, wxID_ANY, wxDefaultPosition, wxSize(900, 900));
+                raw->SetCaretPeriod(0);
+                return raw;
             });
+            // Shown whole at 900 x 900, as the raw screen is.
+            floor.panel->Fit();
+            floor.frame->Fit();
             settle(100);
             for (int i = 0; i < runs; ++i) {
-                raw->SetValue("");
+                raw->ClearAll();
                 settle(30);
                 timed([&] {
-                    raw->SetValue(text);
-                    paint(raw);
+                    until_painted(raw, [&] {
+                        raw->ClearAll();
+                        raw->AddTextRaw(text.data(), static_cast<int>(text.size()));
+                    });
                 });
             }
             n = raw->GetLastPosition();

@@ -125,7 +125,7 @@ void Mywin::find(wxEvent* event) {
         content->EnsureVisible(hit);
         content->Expand(hit);
     } else if (focused && focused == rawcontent) {
-        const std::u32string raw = code_points(rawcontent->GetValue());
+        const std::string_view raw = rawcontent->bytes();
         const long start = rawcontent->GetInsertionPoint();
         auto hit = qv::find_in_raw(raw, start < 0 ? 0 : static_cast<std::size_t>(start), code_points(text));
         if (!hit) {

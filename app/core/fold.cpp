@@ -6,6 +6,7 @@
 #include <glib.h>
 
 #include "app/core/rawpos.h"
+#include "app/core/utf8.h"
 
 namespace qv {
 
@@ -46,30 +47,51 @@ bool folded_contains(std::u32string& text, std::u32string_view folded_needle) {
     return std::u32string_view(text).find(folded_needle) != std::u32string_view::npos;
 }
 
-std::optional<RawHit> find_in_raw(std::u32string_view text, std::size_t start, std::u32string_view needle) {
+std::optional<RawHit> find_in_raw(std::string_view text, std::size_t start, std::u32string_view needle) {
     std::u16string units;
     units.reserve(text.size() + text.size() / 8);
-    for (char32_t c : text) {
+    std::size_t from = 0;
+    bool from_found = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!from_found && i >= start) {
+            from = units.size();
+            from_found = true;
+        }
+        char32_t c = static_cast<unsigned char>(text[i]);
+        std::size_t len = 1;
+        if (c >= 0x80) {
+            len = decode_utf8(text, i, c);
+            if (len == 0) {
+                c = 0xFFFD;
+                len = 1;
+            }
+        }
         if (c == U'\n') {
             units.push_back(u'\r');
             units.push_back(u'\n');
         } else {
             put_units(units, fold_char(c));
         }
+        i += len;
     }
+    if (!from_found) from = units.size();
+
     std::u16string wanted;
     for (char32_t c : needle) put_units(wanted, fold_char(c));
-
-    const std::size_t from = std::min(raw_position(text, start), units.size());
+    if (start > text.size()) start = text.size();
     if (wanted.empty()) return RawHit{start, start};
     auto it = std::search(units.begin() + static_cast<std::ptrdiff_t>(from), units.end(),
                           std::boyer_moore_horspool_searcher(wanted.begin(), wanted.end()));
     if (it == units.end()) return std::nullopt;
     const std::size_t p = static_cast<std::size_t>(it - units.begin());
-    // A hit that begins inside a line break (a needle starting with LF) selects from
-    // the start of that line break; one that ends inside a character takes all of it.
+    // A hit that begins inside a line break (a needle starting with LF) or inside a
+    // pair selects from the start of that character; one that ends inside a character
+    // takes all of it.
     std::size_t first = control_position(text, p);
-    if (first > 0 && raw_position(text, first) > p) --first;
+    if (raw_position_at(text, first) > p) {
+        do --first;
+        while (first > 0 && (static_cast<unsigned char>(text[first]) & 0xC0) == 0x80);
+    }
     return RawHit{first, control_position(text, p + wanted.size())};
 }
 

@@ -22,18 +22,18 @@ std::u32string fold(std::u32string_view s);
 // folded). In place, so that a walk over many items reuses one buffer.
 bool folded_contains(std::u32string& text, std::u32string_view folded_needle);
 
-// A hit of the raw-text search, as positions of the text control (code points, a
-// line break counting one): the found characters run from `from` to `to`.
+// A hit of the raw-text search, as positions of the text control (byte offsets into
+// its UTF-8 text): the found characters run from `from` to `to`.
 struct RawHit {
     std::size_t from;
     std::size_t to;
 };
 
-// Searches `text` (the control's characters, line breaks as "\n") for `needle`,
-// both folded, from the control position `start` forward. The comparison runs over
-// the editor's raw positions (a line break as CR LF, a character beyond U+FFFF as two
+// Searches `text` (the control's UTF-8 text, line breaks as "\n") for `needle`, both
+// folded, from the control position `start` forward. The comparison runs over the
+// editor's raw positions (a line break as CR LF, a character beyond U+FFFF as two
 // UTF-16 units), so a needle holding a CR or a lone unit matches as it would there;
 // the hit is mapped back to control positions. Nothing before `start` is found.
-std::optional<RawHit> find_in_raw(std::u32string_view text, std::size_t start, std::u32string_view needle);
+std::optional<RawHit> find_in_raw(std::string_view text, std::size_t start, std::u32string_view needle);
 
 }  // namespace qv

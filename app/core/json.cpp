@@ -22,6 +22,7 @@
 
 #include "app/core/document.h"
 #include "app/core/numtext.h"
+#include "app/core/utf8.h"
 
 namespace qv {
 
@@ -40,48 +41,6 @@ DecodeError::DecodeError(std::string m, std::size_t p, std::size_t l, std::size_
 namespace {
 
 // ---------------------------------------------------------------------------- UTF-8
-
-// Offset of the first byte of the first ill-formed sequence, or npos when all is valid.
-// Surrogate code points (ED A0..BF) and anything beyond U+10FFFF are ill-formed.
-std::size_t first_bad_utf8(const unsigned char* s, std::size_t n) {
-    std::size_t i = 0;
-    while (i < n) {
-        // Runs of ASCII, eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t w;
-            std::memcpy(&w, s + i, 8);
-            if (w & 0x8080808080808080ULL) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            return i;
-        }
-        if (i + len > n) return i;
-        if (s[i + 1] < lo || s[i + 1] > hi) return i;
-        for (std::size_t k = 2; k < len; ++k)
-            if ((s[i + k] & 0xC0) != 0x80) return i;
-        i += len;
-    }
-    return std::string::npos;
-}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
     // Code points D800..DFFF are written with the three-byte pattern as well: a lone
@@ -201,7 +160,7 @@ public:
         : s_(reinterpret_cast<const unsigned char*>(text.data())), n_(text.size()) {}
 
     Value run() {
-        std::size_t bad = first_bad_utf8(s_, n_);
+        std::size_t bad = first_bad_utf8(std::string_view(reinterpret_cast<const char*>(s_), n_));
         if (bad != std::string::npos) fail("Invalid UTF-8 byte", bad);
         try {
             values_.reserve(separators(s_, n_) + 2);

@@ -43,22 +43,26 @@ TEST(Fold, ContainsIsASubstringTestOnFoldedText) {
 }
 
 TEST(FindInRaw, HitsAsControlPositions) {
+    // The text is the control's UTF-8; positions are its byte offsets.
     struct Case {
         const char* what;
-        std::u32string text;
+        std::string text;
         std::size_t start;
         std::u32string needle;
         std::size_t from, to;
     } cases[] = {
-        {"after a line break", U"ab\ncd", 0, U"CD", 3, 5},
-        {"upper finds lower", U"xabc", 0, U"ABC", 1, 4},
-        {"lower finds upper", U"xABC", 0, U"abc", 1, 4},
-        {"accented capital", U"caf\u00E9 CAF\u00C9", 0, U"\u00C9", 3, 4},
-        {"from the start on", U"caf\u00E9 CAF\u00C9", 4, U"\u00C9", 8, 9},
-        {"after a pair", U"\U0001F600x\ny", 0, U"Y", 3, 4},
-        {"needle beyond U+FFFF", U"a\U0001F600b", 0, U"\U0001F600B", 1, 3},
-        {"hit at the start itself", U"abab", 2, U"ab", 2, 4},
-        {"needle with CR LF spans the break", U"ab\ncd", 0, U"b\r\nc", 1, 4},
+        {"after a line break", "ab\ncd", 0, U"CD", 3, 5},
+        {"upper finds lower", "xabc", 0, U"ABC", 1, 4},
+        {"lower finds upper", "xABC", 0, U"abc", 1, 4},
+        {"accented capital", "caf\xC3\xA9 CAF\xC3\x89", 0, U"\u00C9", 3, 5},
+        {"from the start on", "caf\xC3\xA9 CAF\xC3\x89", 5, U"\u00C9", 9, 11},
+        {"after a pair", "\xF0\x9F\x98\x80x\ny", 0, U"Y", 6, 7},
+        {"needle beyond U+FFFF", "a\xF0\x9F\x98\x80" "b", 0, U"\U0001F600B", 1, 6},
+        {"hit at the start itself", "abab", 2, U"ab", 2, 4},
+        {"needle with CR LF spans the break", "ab\ncd", 0, U"b\r\nc", 1, 4},
+        {"needle starting inside the break", "ab\ncd", 0, U"\nc", 2, 4},
+        {"after CJK text", "\xE4\xB8\xAD\xE6\x96\x87 key", 0, U"KEY", 7, 10},
+        {"after a NUL byte", std::string("a\0b", 3), 0, U"B", 2, 3},
     };
     for (const Case& c : cases) {
         auto hit = qv::find_in_raw(c.text, c.start, c.needle);
@@ -69,9 +73,9 @@ TEST(FindInRaw, HitsAsControlPositions) {
 }
 
 TEST(FindInRaw, MissesWhatLiesBeforeTheStart) {
-    EXPECT_FALSE(qv::find_in_raw(U"abc\nxyz", 2, U"AB"));
-    EXPECT_FALSE(qv::find_in_raw(U"abc", 0, U"abcd"));
-    EXPECT_FALSE(qv::find_in_raw(U"", 0, U"a"));
+    EXPECT_FALSE(qv::find_in_raw("abc\nxyz", 2, U"AB"));
+    EXPECT_FALSE(qv::find_in_raw("abc", 0, U"abcd"));
+    EXPECT_FALSE(qv::find_in_raw("", 0, U"a"));
     // A start past the end finds nothing rather than reading outside the text.
-    EXPECT_FALSE(qv::find_in_raw(U"abc", 10, U"c"));
+    EXPECT_FALSE(qv::find_in_raw("abc", 10, U"c"));
 }

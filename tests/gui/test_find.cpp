@@ -133,18 +133,47 @@ TEST_F(Find, RawSearchSelectsTheFoundCharacters) {
     }
     // The positions themselves: "ab ab\nab" from 3 finds the second "ab" at 3..5.
     EXPECT_EQ(selection(), std::make_pair(3L, 5L));
+    // The insertion point stays at the start of the hit, so the same search finds
+    // the same place again, as the tree search does.
+    EXPECT_EQ(win->rawcontent->GetInsertionPoint(), 3);
+    find(wxString("AB"));
+    EXPECT_EQ(selection(), std::make_pair(3L, 5L));
+    // The control's positions are bytes: after CJK text and a pair the hit is where
+    // those characters end.
+    raw(wxString::FromUTF8("\u4E2D\u6587 \U0001F600\nkey"), 0);
+    find(wxString("KEY"));
+    EXPECT_EQ(selection(), std::make_pair(12L, 15L));
+    EXPECT_EQ(win->rawcontent->GetStringSelection(), "key");
+}
+
+TEST_F(Find, RawSearchShowsTheHitOnALongLine) {
+    // A minified document is one long line: the view scrolls to show the found text.
+    std::string line = "[";
+    for (int i = 0; i < 2000; ++i) line += "\"item\",";
+    line += "\"needle\"]";
+    raw(wxString::FromUTF8(line), 0);
+    find(wxString("NEEDLE"));
+    const long from = static_cast<long>(line.size()) - 8;
+    EXPECT_EQ(selection(), std::make_pair(from, from + 6));
+    settle(20);
+    const int width = win->rawcontent->GetClientSize().x;
+    const wxPoint start = win->rawcontent->PointFromPosition(static_cast<int>(from));
+    const wxPoint end = win->rawcontent->PointFromPosition(static_cast<int>(from + 6));
+    EXPECT_GE(start.x, 0);
+    EXPECT_LE(end.x, width);
 }
 
 TEST_F(Find, RawSearchFoldsAccentsUnderTheCLocale) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "C");
     const wxString capital = wxString::FromUTF8("\xC3\x89"), small = wxString::FromUTF8("\xC3\xA9");
+    // Each accented letter takes two bytes of the control's UTF-8 text.
     raw("caf" + small + " CAF" + capital, 0);
     find(capital);
-    EXPECT_EQ(selection(), std::make_pair(3L, 4L));
+    EXPECT_EQ(selection(), std::make_pair(3L, 5L));
     raw("caf" + small + " CAF" + capital, 5);
     find(small);
-    EXPECT_EQ(selection(), std::make_pair(8L, 9L));
+    EXPECT_EQ(selection(), std::make_pair(9L, 11L));
     std::setlocale(LC_ALL, saved.c_str());
 }
 

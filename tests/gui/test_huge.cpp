@@ -81,12 +81,15 @@ TEST_F(HugeDocuments, OpenPrintSaveAndKeepWorking) {
         settle(50);
         ASSERT_EQ(top().size(), c.top_items);
 
-        win->indent->SetValue(2);
-        win->printify(nullptr);
-        settle(50);
-        EXPECT_TRUE(win->rawpanel->IsShown());
-        // The indented form is longer than the compact one (positions count characters).
-        EXPECT_GT(win->rawcontent->GetLastPosition(), static_cast<long>(wxString::FromUTF8(c.text).length()));
+        // Both forms whole in the raw text; the compact one is a single line as long as
+        // the file.
+        for (int spaces : {2, 0}) {
+            win->indent->SetValue(spaces);
+            win->printify(nullptr);
+            settle(50);
+            EXPECT_TRUE(win->rawpanel->IsShown());
+            EXPECT_TRUE(win->rawcontent->bytes() == (spaces ? qv::write_indented(win->json, 2) : c.text)) << spaces;
+        }
 
         std::remove(file.c_str());
         wxTEST_DIALOG(win->savefile(nullptr), ExpectSaved());

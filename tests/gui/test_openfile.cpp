@@ -37,15 +37,20 @@ protected:
 TEST_F(OpenSave, OpenThenSaveWritesTheCompactForm) {
     open();
     win->screen2(nullptr);
-    win->rawcontent->SetValue("raw text stays");
-    std::string p = file("doc.json", "{\n  \"b\": [1, 2.50, 1E3, 12345678901234567890123],\n  \"a\": \"\xc3\xa9\\u00e9\"\n}\n");
+    win->rawcontent->SetValue("the former document's text");
+    const std::string bytes = "{\n  \"b\": [1, 2.50, 1E3, 12345678901234567890123],\n  \"a\": \"\xc3\xa9\\u00e9\"\n}\n";
+    std::string p = file("doc.json", bytes);
     do_open(p);
     EXPECT_EQ(win->path, wxString(p));
     EXPECT_TRUE(win->panel->IsShown());
     EXPECT_FALSE(win->rawpanel->IsShown());
     EXPECT_EQ(top().size(), 2u);
     EXPECT_EQ(text(top()[0]), "b");
-    EXPECT_EQ(win->rawcontent->GetValue(), "raw text stays");
+    // The raw text now shows the opened file, so a Parse there reads that document.
+    EXPECT_EQ(win->rawcontent->bytes(), bytes);
+    qv::Value opened = win->json;
+    win->parsecontent(nullptr);
+    EXPECT_TRUE(win->json.identical(opened));
 
     win->indent->SetValue(2);  // the indentation never applies to files
     do_save();  // no file dialog: the window has a file now
@@ -55,6 +60,7 @@ TEST_F(OpenSave, OpenThenSaveWritesTheCompactForm) {
 TEST_F(OpenSave, OpenOfABrokenOrEmptyFileChangesNothing) {
     open();
     load("[1]");
+    win->rawcontent->SetValue("[1]");
     for (const char* bytes : {"", "[1,", "\xff"}) {
         std::string p = file("bad.json", bytes);
         wxTreeItemId before = top()[0];
@@ -62,6 +68,7 @@ TEST_F(OpenSave, OpenOfABrokenOrEmptyFileChangesNothing) {
         EXPECT_EQ(win->path, "");
         EXPECT_EQ(qv::write_compact(win->json), "[1]");
         EXPECT_EQ(top()[0], before);  // the very same tree
+        EXPECT_EQ(win->rawcontent->bytes(), "[1]");
     }
     // Cancel changes nothing either.
     wxTEST_DIALOG(win->openfile(nullptr), ExpectFileDialog("", wxID_CANCEL));

@@ -102,7 +102,10 @@ TEST_F(RawScreen, ParseErrorsPutTheCaretAtTheError) {
         {"[1 2]", 3, ", Line 1, column 4"},
         {"[1,\n 2,\n x]", 9, ", Line 3, column 2"},
         {"{\"a\" 1}", 5, ", Line 1, column 6"},
-        {wxString::FromUTF8("[\"\U0001F600\",\n x]"), 7, ", Line 2, column 2"},
+        // The caret is a byte position of the control's UTF-8 text.
+        {wxString::FromUTF8("[\"\U0001F600\",\n x]"), 10, ", Line 2, column 2"},
+        {wxString::FromUTF8("[\"\u4E2D\u6587\" x]"), 10, ", Line 1, column 7"},
+        {wxString::FromUTF8("{\"\u00E9\":\n\n  }"), 10, ", Line 3, column 3"},
         {"[1,", 3, ", Line 1, column 4"},
         {"[1] x", 4, ", Line 1, column 5"},
     };
@@ -156,13 +159,68 @@ TEST_F(RawScreen, AnEmptyFileIsAStartText) {
     EXPECT_EQ(win->path, "empty.json");
 }
 
-TEST_F(RawScreen, FileBytesThatAreNotUtf8AreShownAndRefused) {
-    // A bad byte inside a string: the raw text shows a replacement character, and the
-    // parse reports the bad byte rather than accepting the altered text.
+TEST_F(RawScreen, FileBytesAreShownAsTheyAreAndTheCaretFindsTheError) {
+    // A bad byte shows as a replacement character, and the parse reports the bad byte
+    // rather than accepting the altered text; a NUL byte and a CR LF are shown as the
+    // file holds them.
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        const char* what;
+        std::string bytes, shown;
+        long caret;
+        const char* where;
+    } cases[] = {
+        {"a bad byte", "[\"ab\xff\"]", "[\"ab" + r + "\"]", 4, ", Line 1, column 5"},
+        {"a bad byte after CJK text", "[\"\xe4\xb8\xad\xff\"]", "[\"\xe4\xb8\xad" + r + "\"]", 5, ", Line 1, column 4"},
+        {"a NUL byte", std::string("[\"a\0b\"]", 7), std::string("[\"a\0b\"]", 7), 3, ", Line 1, column 4"},
+        {"CR LF line breaks", "[1,\r\n x]", "[1,\r\n x]", 6, ", Line 2, column 2"},
+    };
+    for (const Case& c : cases) {
+        wxString shown;
+        wxTEST_DIALOG(open(c.bytes, true, "bad.json"), ExpectMessage(&shown));
+        EXPECT_EQ(win->rawcontent->bytes(), c.shown) << c.what;
+        EXPECT_TRUE(shown.EndsWith(c.where)) << shown << " for " << c.what;
+        EXPECT_EQ(win->rawcontent->GetInsertionPoint(), c.caret) << c.what;
+        EXPECT_TRUE(win->json.identical(qv::Value::array())) << c.what;
+        win->Destroy();
+        settle(20);
+    }
+}
+
+TEST_F(RawScreen, TheCaretAfterAnErrorIsNoSelection) {
+    open();
+    win->screen2(nullptr);
+    win->rawcontent->SetValue("[1, x, 2]");
+    win->rawcontent->SetSelection(0, 9);
     wxString shown;
-    wxTEST_DIALOG(open("[\"ab\xff\"]", true, "bad.json"), ExpectMessage(&shown));
-    EXPECT_EQ(win->rawcontent->GetValue(), wxString::FromUTF8("[\"ab\xEF\xBF\xBD\"]"));
-    EXPECT_TRUE(shown.EndsWith(", Line 1, column 5")) << shown;
-    EXPECT_EQ(win->rawcontent->GetInsertionPoint(), 4);
-    EXPECT_TRUE(win->json.identical(qv::Value::array()));
+    wxTEST_DIALOG(win->parsecontent(nullptr), ExpectMessage(&shown));
+    long from = -1, to = -1;
+    win->rawcontent->GetSelection(&from, &to);
+    EXPECT_EQ(std::make_pair(from, to), std::make_pair(4L, 4L));
+}
+
+TEST_F(RawScreen, RawTextIsAPlainTextControl) {
+    open();
+    RawText* raw = win->rawcontent;
+    EXPECT_EQ(raw->GetName(), "JSON File Content");
+    EXPECT_EQ(raw->GetLexer(), wxSTC_LEX_NULL);
+    EXPECT_EQ(raw->GetCodePage(), wxSTC_CP_UTF8);
+    EXPECT_EQ(raw->GetWrapMode(), wxSTC_WRAP_NONE);
+    EXPECT_TRUE(raw->GetUseHorizontalScrollBar());
+    for (int margin = 0; margin <= wxSTC_MAX_MARGIN; ++margin) EXPECT_EQ(raw->GetMarginWidth(margin), 0) << margin;
+
+    // The text in is the text out, through the text-control calls as well.
+    const wxString text = wxString::FromUTF8("{\"\u4E2D\u6587\": \"\U0001F600\",\n \"x\": 1}");
+    raw->SetValue(text);
+    EXPECT_EQ(raw->GetValue(), text);
+    EXPECT_EQ(raw->GetInsertionPoint(), 0);
+    EXPECT_EQ(raw->GetRange(2, 8), wxString::FromUTF8("\u4E2D\u6587"));
+    EXPECT_FALSE(raw->CanUndo()) << "a text set by the program is no undo step";
+    raw->Clear();
+    EXPECT_EQ(raw->GetValue(), "");
+    EXPECT_EQ(raw->GetLastPosition(), 0);
+    const std::string nul("[\"a\0b\"]", 7);
+    raw->set_bytes(nul);
+    EXPECT_EQ(raw->bytes(), nul);
+    EXPECT_EQ(raw->GetLastPosition(), 7);
 }

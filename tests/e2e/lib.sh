@@ -37,7 +37,8 @@ own_display() {
 # wait_window NAME: prints the id of the visible window titled exactly NAME.
 wait_window() {
   local id=""
-  for _ in $(seq 1 100); do
+  # Up to 30 s: a sanitizer build on a busy machine can take long to show a window.
+  for _ in $(seq 1 300); do
     id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && break
     sleep 0.1

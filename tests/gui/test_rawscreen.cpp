@@ -207,6 +207,8 @@ TEST_F(RawScreen, RawTextIsAPlainTextControl) {
     EXPECT_EQ(raw->GetCodePage(), wxSTC_CP_UTF8);
     EXPECT_EQ(raw->GetWrapMode(), wxSTC_WRAP_NONE);
     EXPECT_TRUE(raw->GetUseHorizontalScrollBar());
+    EXPECT_EQ(raw->GetEOLMode(), wxSTC_EOL_LF) << "Enter types the raw text's own line break";
+    EXPECT_EQ(raw->GetCaretPeriod(), 0);
     for (int margin = 0; margin <= wxSTC_MAX_MARGIN; ++margin) EXPECT_EQ(raw->GetMarginWidth(margin), 0) << margin;
 
     // The text in is the text out, through the text-control calls as well.
@@ -223,4 +225,9 @@ TEST_F(RawScreen, RawTextIsAPlainTextControl) {
     raw->set_bytes(nul);
     EXPECT_EQ(raw->bytes(), nul);
     EXPECT_EQ(raw->GetLastPosition(), 7);
+    // Parse reads the text whole: the reader stops at the NUL, and the caret goes there.
+    wxString shown;
+    wxTEST_DIALOG(win->parsecontent(nullptr), ExpectMessage(&shown));
+    EXPECT_TRUE(shown.EndsWith(", Line 1, column 4")) << shown;
+    EXPECT_EQ(raw->GetInsertionPoint(), 3);
 }

@@ -443,6 +443,8 @@ void write_string(std::string& out, std::string_view s) {
     std::size_t n = s.size(), run = 0;
     for (std::size_t k = 0; k < n; ++k) {
         unsigned char c = p[k];
+        // Most bytes stand for themselves.
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0xED) continue;
         const char* esc = nullptr;
         char ubuf[7];
         std::size_t skip = 1;
@@ -641,5 +643,14 @@ std::string write_string_compact(std::string_view s) {
     write_string(out, s);
     return out;
 }
+
+void append_compact(std::string& out, const Value& v) {
+    if (v.is_scalar())
+        write_scalar(out, v);
+    else
+        out += write(v, -1);
+}
+
+void append_compact(std::string& out, std::string_view s) { write_string(out, s); }
 
 }  // namespace qv

@@ -13,7 +13,24 @@
 
 #include "app/core/numtext.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace qv {
+
+void* detail::new_block_memory(std::size_t bytes) {
+    void* p = ::operator new(bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    if (bytes >= 2 * kLarge) {
+        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+        const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLarge - 1);
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+    return p;
+}
 
 namespace {
 
@@ -80,7 +97,7 @@ constexpr std::size_t kMaxItems = std::numeric_limits<std::uint32_t>::max() / 2;
 // A block for `capacity` items of `item` bytes, its head set to hold `size` of them.
 detail::Block* new_container_block(std::size_t capacity, std::size_t item) {
     if (capacity > kMaxItems) throw std::length_error("too many items in one container");
-    auto* rep = static_cast<detail::Block*>(::operator new(sizeof(detail::Block) + capacity * item));
+    auto* rep = static_cast<detail::Block*>(detail::new_block_memory(sizeof(detail::Block) + capacity * item));
     rep->size = 0;
     rep->capacity = static_cast<std::uint32_t>(capacity);
     rep->index = nullptr;
@@ -209,7 +226,7 @@ struct ObjectIndex {
 
     static ObjectIndex* make(std::size_t room) {
         const std::size_t n = room + room / 2 + 1;
-        auto* ix = static_cast<ObjectIndex*>(::operator new(sizeof(ObjectIndex) + (n - 1) * sizeof(Slot)));
+        auto* ix = static_cast<ObjectIndex*>(detail::new_block_memory(sizeof(ObjectIndex) + (n - 1) * sizeof(Slot)));
         ix->room = static_cast<std::uint32_t>(room);
         ix->slots = static_cast<std::uint32_t>(n);
         std::memset(static_cast<void*>(ix->slot), 0, n * sizeof(Slot));

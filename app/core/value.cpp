@@ -22,8 +22,12 @@ namespace qv {
 void* detail::new_block_memory(std::size_t bytes) {
     void* p = ::operator new(bytes);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only a block that is a mapping of its own is advised: the C library maps every
+    // request above 32 MB by itself, while advice given to a part of its heap would
+    // outlive the block and reach whatever is placed there later.
+    constexpr std::size_t kOwnMapping = std::size_t(32) << 20;
     constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
-    if (bytes >= 2 * kLarge) {
+    if (bytes > kOwnMapping) {
         const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
         const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLarge - 1);
         if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);

@@ -1,6 +1,7 @@
 #include "app/treemap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "app/core/document.h"
@@ -25,28 +26,47 @@ public:
     // The text of UTF-8 bytes: ASCII (most texts) widens directly, anything else goes
     // through the general conversion, which also stands in for bytes no text can hold.
     const wxString& text(std::string_view utf8) {
-        wide_.resize(utf8.size());
-        for (std::size_t k = 0; k < utf8.size(); ++k) {
-            const unsigned char c = static_cast<unsigned char>(utf8[k]);
-            if (c >= 0x80) {
-                text_ = to_wx(std::string(utf8));
-                return text_;
-            }
-            wide_[k] = static_cast<wchar_t>(c);
+        unsigned char any = 0;
+        for (char c : utf8) any |= static_cast<unsigned char>(c);
+        if (any >= 0x80) {
+            text_ = to_wx(std::string(utf8));
+            return text_;
         }
+        wide_.resize(utf8.size());
+        for (std::size_t k = 0; k < utf8.size(); ++k) wide_[k] = static_cast<wchar_t>(utf8[k]);
         text_.assign(wide_.data(), wide_.size());
         return text_;
     }
 
-    // The plain text of a scalar (as qv::plain_text gives it).
-    const wxString& plain(const qv::Value& v) {
+    // A member item's data, the compact text of its name, made in a kept buffer
+    // and copied out at its exact size, as the toolkit is given a ready string.
+    std::string name_data(std::string_view name) {
+        bytes_.clear();
+        qv::append_compact(bytes_, name);
+        return bytes_;
+    }
+
+    // Appends the item of the scalar `v`: its plain text, and as data its compact text,
+    // or `index` for an element. A number's two texts are the same, made once.
+    wxTreeItemId scalar(const wxTreeItemId& parent, const qv::Value& v, std::string* index) {
+        const wxString* label;
+        bytes_.clear();
         switch (v.kind()) {
-            case qv::Kind::String: return text(v.str());
-            case qv::Kind::True: return true_;
-            case qv::Kind::False: return false_;
-            case qv::Kind::Null: return none_;
-            default: return text(qv::plain_text(v));
+            case qv::Kind::String:
+                label = &text(v.str());
+                if (!index) qv::append_compact(bytes_, v);
+                break;
+            case qv::Kind::True: label = &true_; bytes_ = "true"; break;
+            case qv::Kind::False: label = &false_; bytes_ = "false"; break;
+            case qv::Kind::Null: label = &none_; bytes_ = "null"; break;
+            default:
+                // Integers and finite floats (the only ones a read document holds) are
+                // written as their plain text.
+                bytes_ = qv::plain_text(v);
+                label = &text(bytes_);
+                if (!index && v.is_float() && !std::isfinite(v.as_double())) bytes_ = qv::corrected(v);
         }
+        return append(parent, *label, index ? std::move(*index) : bytes_);
     }
 
     const wxString list_node = "List Node:";
@@ -56,6 +76,7 @@ private:
     wxTreeCtrl* tree_;
     std::wstring wide_;
     wxString text_;
+    std::string bytes_;
     const wxString true_ = "True";
     const wxString false_ = "False";
     const wxString none_ = "None";
@@ -74,7 +95,7 @@ struct Pending {
 void create_tree_from_json(const wxTreeItemId& parent, const qv::Value& data, wxTreeCtrl* tree) {
     Filler fill(tree);
     if (data.is_scalar()) {
-        fill.append(parent, fill.plain(data), qv::corrected(data));
+        fill.scalar(parent, data, nullptr);
         return;
     }
     std::vector<Pending> stack;
@@ -91,9 +112,9 @@ void create_tree_from_json(const wxTreeItemId& parent, const qv::Value& data, wx
         if (c.is_object()) {
             const qv::Member& member = c.as_object().begin()[static_cast<std::ptrdiff_t>(i)];
             const qv::Value& value = member.second;
-            wxTreeItemId item = fill.append(where, fill.text(member.first), qv::write_string_compact(member.first));
+            wxTreeItemId item = fill.append(where, fill.text(member.first), fill.name_data(member.first));
             if (value.is_scalar()) {
-                fill.append(item, fill.plain(value), qv::corrected(value));
+                fill.scalar(item, value, nullptr);
             } else {
                 stack.push_back({item, &value});
             }
@@ -105,7 +126,7 @@ void create_tree_from_json(const wxTreeItemId& parent, const qv::Value& data, wx
             } else if (e.is_object()) {
                 stack.push_back({fill.append(where, fill.object_node, std::move(index)), &e});
             } else {
-                fill.append(where, fill.plain(e), std::move(index));
+                fill.scalar(where, e, &index);
             }
         }
     }

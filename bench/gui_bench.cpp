@@ -336,8 +336,10 @@ int main(int argc, char** argv) {
                 floor.put([](wxWindow* p) { return new wxPanel(p); });
                 settle(30);
                 // Open shows its dialog, reads and parses the file (with the editor's
-                // reader, measured against python3 on its own rows) and builds a new
-                // tree screen; its floor does the same around the toolkit's appends.
+                // reader, measured against python3 on its own rows), builds a new tree
+                // screen and gives the tree the focus (the generic tree then refreshes
+                // every selected item, looking at all of them); its floor does the same
+                // around the toolkit's appends.
                 qv::Value read;
                 timed([&] {
                     {
@@ -348,6 +350,7 @@ int main(int argc, char** argv) {
                     read = qv::parse(qv::read_file_bytes(file));
                     floor.put([&](wxWindow* p) { return tree = new_tree(p); });
                     append_all(tree, tree->AddRoot("JSON."), items);
+                    tree->SetFocus();
                     paint(tree);
                 });
                 read = qv::Value();

@@ -9,10 +9,6 @@
 // end was due).
 #include "app/core/json.h"
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -83,22 +79,6 @@ std::size_t separators(const unsigned char* s, std::size_t n) {
     return count;
 }
 
-// A large stack is backed by the kernel's large pages where it offers them on request:
-// a fresh page costs a fault, and the stack of a large array is most of the memory
-// a read touches.
-void advise_large_pages(void* p, std::size_t n) {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
-    if (n < 2 * kLarge) return;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + n) & ~(kLarge - 1);
-    if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)p;
-    (void)n;
-#endif
-}
-
 // The reader's stack of completed items, in a block laid out as the block of an array
 // or object (room for the head, then the items), so that the container that fills
 // it can take it over whole.
@@ -143,8 +123,7 @@ private:
     std::size_t cap_ = 0;
 
     void move_to(std::size_t n) {
-        void* b = ::operator new((n + 1) * sizeof(Value));
-        advise_large_pages(b, (n + 1) * sizeof(Value));
+        void* b = detail::new_block_memory((n + 1) * sizeof(Value));
         if (block_) {
             std::memcpy(static_cast<void*>(static_cast<Value*>(b) + 1), static_cast<const void*>(items()), size_ * sizeof(Value));
             ::operator delete(block_);
@@ -443,6 +422,8 @@ void write_string(std::string& out, std::string_view s) {
     std::size_t n = s.size(), run = 0;
     for (std::size_t k = 0; k < n; ++k) {
         unsigned char c = p[k];
+        // Most bytes stand for themselves.
+        if (c >= 0x20 && c != '"' && c != '\\' && c != 0xED) continue;
         const char* esc = nullptr;
         char ubuf[7];
         std::size_t skip = 1;
@@ -641,5 +622,14 @@ std::string write_string_compact(std::string_view s) {
     write_string(out, s);
     return out;
 }
+
+void append_compact(std::string& out, const Value& v) {
+    if (v.is_scalar())
+        write_scalar(out, v);
+    else
+        out += write(v, -1);
+}
+
+void append_compact(std::string& out, std::string_view s) { write_string(out, s); }
 
 }  // namespace qv

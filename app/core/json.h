@@ -47,4 +47,9 @@ std::string write_indented(const Value& v, int spaces);
 // the tree's fill writes member names this way without wrapping each in a value.
 std::string write_string_compact(std::string_view s);
 
+// Append the compact form of `v`, or of the string `s`, to `out`: a caller writing
+// many short texts keeps one buffer.
+void append_compact(std::string& out, const Value& v);
+void append_compact(std::string& out, std::string_view s);
+
 }  // namespace qv

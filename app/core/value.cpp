@@ -13,7 +13,28 @@
 
 #include "app/core/numtext.h"
 
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
 namespace qv {
+
+void* detail::new_block_memory(std::size_t bytes) {
+    void* p = ::operator new(bytes);
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // Only a block that is a mapping of its own is advised: the C library maps every
+    // request above 32 MB by itself, while advice given to a part of its heap would
+    // outlive the block and reach whatever is placed there later.
+    constexpr std::size_t kOwnMapping = std::size_t(32) << 20;
+    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
+    if (bytes > kOwnMapping) {
+        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
+        const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLarge - 1);
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+    }
+#endif
+    return p;
+}
 
 namespace {
 
@@ -80,7 +101,7 @@ constexpr std::size_t kMaxItems = std::numeric_limits<std::uint32_t>::max() / 2;
 // A block for `capacity` items of `item` bytes, its head set to hold `size` of them.
 detail::Block* new_container_block(std::size_t capacity, std::size_t item) {
     if (capacity > kMaxItems) throw std::length_error("too many items in one container");
-    auto* rep = static_cast<detail::Block*>(::operator new(sizeof(detail::Block) + capacity * item));
+    auto* rep = static_cast<detail::Block*>(detail::new_block_memory(sizeof(detail::Block) + capacity * item));
     rep->size = 0;
     rep->capacity = static_cast<std::uint32_t>(capacity);
     rep->index = nullptr;
@@ -209,7 +230,7 @@ struct ObjectIndex {
 
     static ObjectIndex* make(std::size_t room) {
         const std::size_t n = room + room / 2 + 1;
-        auto* ix = static_cast<ObjectIndex*>(::operator new(sizeof(ObjectIndex) + (n - 1) * sizeof(Slot)));
+        auto* ix = static_cast<ObjectIndex*>(detail::new_block_memory(sizeof(ObjectIndex) + (n - 1) * sizeof(Slot)));
         ix->room = static_cast<std::uint32_t>(room);
         ix->slots = static_cast<std::uint32_t>(n);
         std::memset(static_cast<void*>(ix->slot), 0, n * sizeof(Slot));

@@ -35,6 +35,12 @@ public:
 };
 
 namespace detail {
+// Memory for a block of the model (freed with ::operator delete). A very large one is
+// backed by the kernel's large pages where it offers them on request: on a large
+// document a fresh page costs a fault, and these blocks are most of the memory a read
+// touches.
+void* new_block_memory(std::size_t bytes);
+
 // The head of an array's or object's block, the size of one value: the block of the
 // reader's scratch stack can become the block of the document's main container.
 struct Block {

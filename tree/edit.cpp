@@ -71,21 +71,11 @@ void Mywin::edit_label() {
         if (untouched || answer.empty()) return;
         const std::string newname = from_wx(answer);
 
-        qv::Value& object = qv::getFromDict(json, holder);
         // Two members under one name would keep only one of their values.
-        if (newname != oldname && object.as_object().count(newname) != 0) {
+        if (!qv::rename_member(qv::getFromDict(json, holder).as_object(), oldname, newname)) {
             inform("Another item already has this key.");
             return;
         }
-        // The member keeps its place under its new name. The old object is replaced
-        // as a whole, so its values are moved rather than copied.
-        qv::Object& members = object.as_object();
-        qv::Object renamed;
-        renamed.reserve(members.size());
-        for (auto it = members.begin(); it != members.end(); ++it) {
-            renamed.insert({it->first == oldname ? newname : it->first, std::move(it.value())});
-        }
-        object = qv::Value::object(std::move(renamed));
 
         content->SetItemText(f, to_wx(newname));
         set_item_data(content, f, qv::corrected(qv::Value::string(newname)));

@@ -81,8 +81,6 @@ void Mywin::additem(wxEvent* event) {
         if (answer.empty()) return;
         const std::string name = from_wx(answer);
         qv::Object& members = target.as_object();
-        const std::size_t count = members.size();
-
         std::size_t at = 0;
         if (mode == Mode::After) {
             // The focused item names a member of this object while the tree agrees
@@ -93,33 +91,8 @@ void Mywin::additem(wxEvent* event) {
             if (focused_member == members.end()) return;
             at = static_cast<std::size_t>(focused_member - members.begin()) + 1;
         }
-        std::optional<std::size_t> former;
-        if (auto it = members.find(name); it != members.end()) {
-            former = static_cast<std::size_t>(it - members.begin());
-        }
-
-        // The new order is the old one with the name inserted at `at`; a name that
-        // already was a member stands once, at the first of its two places, with the
-        // new value.
-        qv::Object rebuilt;
-        rebuilt.reserve(count + (former ? 0 : 1));
-        bool placed = false;
-        auto place_new = [&] {
-            if (!placed) rebuilt.insert({name, value});
-            placed = true;
-        };
-        for (std::size_t k = 0; k <= count; ++k) {
-            if (k == at) place_new();
-            if (k == count) break;
-            auto member = members.begin() + static_cast<std::ptrdiff_t>(k);
-            if (member->first == name) {
-                place_new();
-            } else {
-                rebuilt.insert({member->first, std::move(member.value())});
-            }
-        }
         // `target` is the place in the document (the document itself for the root).
-        target = qv::Value::object(std::move(rebuilt));
+        const std::optional<std::size_t> former = qv::put_member(members, at, name, value);
 
         const qv::Value key = qv::Value::string(name);
         if (former && *former <= at) {

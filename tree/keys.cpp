@@ -59,18 +59,7 @@ void move(Mywin& w, int step) {
         const std::ptrdiff_t pos = it - members.begin();
         const std::ptrdiff_t other = pos + step;
         if (other < 0 || other >= static_cast<std::ptrdiff_t>(members.size())) return;
-        // The order changes only by a rebuild: the object's index follows its
-        // members, so the two names are exchanged in a new object that takes the old
-        // one's place (the document itself for a member of the root).
-        const std::ptrdiff_t lo = std::min(pos, other);
-        qv::Object rebuilt;
-        rebuilt.reserve(members.size());
-        for (auto m = members.begin(); m != members.end(); ++m) {
-            const std::ptrdiff_t k = m - members.begin();
-            auto source = members.begin() + (k == lo ? lo + 1 : k == lo + 1 ? lo : k);
-            rebuilt.insert({source->first, std::move(source.value())});
-        }
-        parent = qv::Value::object(std::move(rebuilt));
+        qv::swap_members(members, static_cast<std::size_t>(std::min(pos, other)));
     } else {
         return;
     }

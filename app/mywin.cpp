@@ -57,12 +57,12 @@ void Mywin::showpanel(wxPanel* shown) {
     bind_menu(save_acc, &Mywin::savefile);
 
     wxAcceleratorEntry entries[6];
-    entries[0].Set(wxACCEL_CTRL, 83, save_acc);
-    entries[1].Set(wxACCEL_CTRL, 111, open_acc);
-    entries[2].Set(wxACCEL_ALT, 49, tree_acc);
-    entries[3].Set(wxACCEL_ALT, 50, raw_acc);
-    entries[4].Set(wxACCEL_ALT, 51, options_acc);
-    entries[5].Set(wxACCEL_CTRL, 70, find_acc);
+    entries[0].Set(wxACCEL_CTRL, 'S', save_acc);
+    entries[1].Set(wxACCEL_CTRL, 'o', open_acc);
+    entries[2].Set(wxACCEL_ALT, '1', tree_acc);
+    entries[3].Set(wxACCEL_ALT, '2', raw_acc);
+    entries[4].Set(wxACCEL_ALT, '3', options_acc);
+    entries[5].Set(wxACCEL_CTRL, 'F', find_acc);
     SetAcceleratorTable(wxAcceleratorTable(6, entries));
 
     // The window's best size is the size of its shown panel, which a size event
@@ -92,8 +92,8 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     path = file;
     SetName("Quorvix.");
     bind_guarded(this, wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) { endit(&e); });
-    // The toolkit matches an accelerator's key code against the key pressed; code 111
-    // (a lower-case o) does not match the O key with Ctrl held on every platform, so
+    // The toolkit matches an accelerator's key code against the key pressed; code 'o'
+    // (a lower-case o, 111) does not match the O key with Ctrl held on every platform, so
     // Ctrl+O is also recognised here before the accelerators are looked at.
     Bind(wxEVT_CHAR_HOOK, &Mywin::on_char_hook, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {

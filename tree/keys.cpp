@@ -81,7 +81,7 @@ void move(Mywin& w, int step) {
 void Mywin::keypress(wxKeyEvent& event) {
     const int code = event.GetKeyCode();
     if (code != WXK_TAB) expanded = 0;
-    if (code == 13) {
+    if (code == WXK_RETURN) {
         edit_label();
         event.Skip();
     } else if (code == WXK_DELETE) {

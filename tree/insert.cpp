@@ -1,6 +1,5 @@
 // Inserting a new value: first in its container or right after the focused item,
 // shown in place in the tree without a refill.
-#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,22 +7,11 @@
 #include "app/core/document.h"
 #include "app/core/json.h"
 #include "app/mywin.h"
+#include "app/treemap.h"
 #include "app/wxtext.h"
 #include "tree/prompts.h"
 
 namespace {
-
-// The focused item, or an invalid one; the hidden root that GTK leaves current after
-// every fill counts as none.
-wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
-    wxTreeItemId f = tree->GetFocusedItem();
-    if (!f.IsOk() || f == root) return wxTreeItemId();
-    return f;
-}
-
-ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) {
-    return dynamic_cast<ItemData*>(tree->GetItemData(item));
-}
 
 // The child that shows a member's value: a value item for a scalar, or an item
 // without data and with the has-children mark for a container.
@@ -155,26 +143,8 @@ void Mywin::append_list(const qv::Value& key, const qv::Value& value) {
     wxTreeItemId item = insert_placed(*this, to_wx(qv::make_value(key, value)), new ItemData(qv::corrected(key)));
     if (value.is_container()) content->SetItemHasChildren(item);
 
-    // One walk over the siblings: every element item after the new one moves up one.
-    const wxTreeItemId parent = content->GetItemParent(item);
-    bool after = false;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = content->GetFirstChild(parent, cookie); child.IsOk();
-         child = content->GetNextChild(parent, cookie)) {
-        if (child == item) {
-            after = true;
-            continue;
-        }
-        if (!after) continue;
-        ItemData* d = item_data(content, child);
-        if (!d) continue;
-        // An index is plain decimal digits; reading them directly keeps a renumbering
-        // of a long array cheap.
-        std::int64_t index = 0;
-        const char* end = d->bytes.data() + d->bytes.size();
-        auto [stop, error] = std::from_chars(d->bytes.data(), end, index);
-        if (error == std::errc() && stop == end && index >= 0) d->bytes = std::to_string(index + 1);
-    }
+    // Every element item after the new one moves up one place.
+    renumber_after(content, item, key.as_int64() + 1);
 }
 
 void Mywin::append_dict(const qv::Value& key, const qv::Value& value) {

@@ -6,29 +6,9 @@
 
 #include "app/core/document.h"
 #include "app/mywin.h"
+#include "app/treemap.h"
 
 namespace {
-
-// The tree's focused item, or an invalid one. On GTK the hidden root is the current
-// item after every fill; it is no item the user can act on.
-wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
-    wxTreeItemId f = tree->GetFocusedItem();
-    if (!f.IsOk() || f == root) return wxTreeItemId();
-    return f;
-}
-
-void set_index(wxTreeCtrl* tree, const wxTreeItemId& item, std::int64_t index) {
-    // An index's item data is its decimal digits; written directly, a renumbering of a
-    // long array costs no trip through the writer per item.
-    std::string bytes = std::to_string(index);
-    if (auto* data = dynamic_cast<ItemData*>(tree->GetItemData(item))) {
-        data->bytes = std::move(bytes);
-        return;
-    }
-    wxTreeItemData* old = tree->GetItemData(item);
-    tree->SetItemData(item, new ItemData(std::move(bytes)));
-    delete old;
-}
 
 // Exchanges the focused member or element with its neighbour one place up (-1) or
 // down (+1). Nothing focused, a value item, a scalar document's item and a move past
@@ -71,8 +51,8 @@ void move(Mywin& w, int step) {
     if (parent.is_array()) {
         // The exchange carried the indices along with the contents; each item takes
         // back the index of its own place.
-        set_index(w.content, f, index);
-        set_index(w.content, n, index + step);
+        set_item_data(w.content, f, std::to_string(index));
+        set_item_data(w.content, n, std::to_string(index + step));
     }
 }
 
@@ -111,22 +91,8 @@ void Mywin::delete_item() {
     qv::DeleteDict(json, path);
 
     const qv::Value& last = path.back();
-    wxTreeItemId parent = content->GetItemParent(f);
-    if (last.is_integer() && last.int_fits64() && parent.IsOk()) {
-        // One walk over the siblings: the element items after the removed one each
-        // move down one place.
-        std::int64_t next = last.as_int64();
-        bool after = false;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = content->GetFirstChild(parent, cookie); child.IsOk();
-             child = content->GetNextChild(parent, cookie)) {
-            if (child == f) {
-                after = true;
-            } else if (after && content->GetItemData(child)) {
-                set_index(content, child, next++);
-            }
-        }
-    }
+    // The element items after the removed one each move down one place.
+    if (last.is_integer() && last.int_fits64()) renumber_after(content, f, last.as_int64());
     content->Delete(f);
     Refresh();
 }

@@ -30,15 +30,19 @@ void Mywin::showpanel(wxPanel* shown) {
     menu->Append(exit_id, "Exit.");
     bar->Append(menu, "File.");
 
+    // The ids of the bar and table being replaced can no longer be sent; their entries
+    // go, so that the table holds only what the current bar and table can reach.
+    for (int id : screen_ids_) menu_handlers_.erase(id);
+    screen_ids_.clear();
     auto bind_menu = [this](int id, Handler handler) {
-        bind_guarded(this, wxEVT_MENU, [this, handler](wxCommandEvent& e) { (this->*handler)(&e); }, id);
+        menu_handlers_[id] = handler;
+        screen_ids_.push_back(id);
     };
     bind_menu(exit_id, &Mywin::endit);
     bind_menu(open_id, &Mywin::openfile);
     bind_menu(save_id, &Mywin::savefile);
 
-    // A new bar replaces the previous one, which the frame then deletes; the bindings
-    // of earlier bars can no longer fire since their ids are never sent again.
+    // A new bar replaces the previous one, which the frame then deletes.
     wxMenuBar* old_bar = GetMenuBar();
     SetMenuBar(bar);
     delete old_bar;
@@ -92,6 +96,9 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     path = file;
     SetName("Quorvix.");
     bind_guarded(this, wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) { endit(&e); });
+    // One binding serves every menu item and accelerator: each switch of screens gives
+    // them fresh ids, and a binding per id would pile up with every switch.
+    bind_guarded(this, wxEVT_MENU, [this](wxCommandEvent& e) { on_menu(e); });
     // The toolkit matches an accelerator's key code against the key pressed; code 'o'
     // (a lower-case o, 111) does not match the O key with Ctrl held on every platform, so
     // Ctrl+O is also recognised here before the accelerators are looked at.
@@ -110,6 +117,15 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
 }
 
 Mywin::~Mywin() = default;
+
+void Mywin::on_menu(wxCommandEvent& event) {
+    auto it = menu_handlers_.find(event.GetId());
+    if (it == menu_handlers_.end()) {
+        event.Skip();
+        return;
+    }
+    (this->*(it->second))(&event);
+}
 
 void Mywin::on_char_hook(wxKeyEvent& event) {
     const int code = event.GetKeyCode();
@@ -133,27 +149,25 @@ void Mywin::endit(wxEvent* event) {
     platform::exit_process(0);
 }
 
+void Mywin::show_screen(wxPanel* screen) {
+    for (wxPanel* other : {panel, rawpanel, optionspanel}) {
+        if (other && other != screen) other->Hide();
+    }
+    showpanel(screen);
+}
+
 void Mywin::screen1(wxEvent* event) {
-    panel->Hide();
-    rawpanel->Hide();
-    optionspanel->Hide();
-    showpanel(panel);
+    show_screen(panel);
     content->SetFocus();
 }
 
 void Mywin::screen2(wxEvent* event) {
-    panel->Hide();
-    rawpanel->Hide();
-    optionspanel->Hide();
-    showpanel(rawpanel);
+    show_screen(rawpanel);
     rawcontent->SetFocus();
 }
 
 void Mywin::options(wxEvent* event) {
-    panel->Hide();
-    rawpanel->Hide();
-    optionspanel->Hide();
-    showpanel(optionspanel);
+    show_screen(optionspanel);
     indent->SetFocus();
 }
 
@@ -198,8 +212,6 @@ void Mywin::mainscreen(const StartText& raw) {
         start_parse(raw);
         screen2(nullptr);
     } else {
-        rawpanel->Hide();
-        optionspanel->Hide();
-        showpanel(panel);
+        show_screen(panel);
     }
 }

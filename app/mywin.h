@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/frame.h>
@@ -46,6 +47,8 @@ class Mywin : public wxFrame {
 public:
     // ---- editor core (app/) ----
     void showpanel(wxPanel* panel);
+    // Hides the other screens and shows this one with a new menu bar and accelerators.
+    void show_screen(wxPanel* screen);
     Mywin(wxWindow* parent, const wxString& title, const wxString& file, const StartText& raw);
     ~Mywin() override;
 
@@ -132,6 +135,12 @@ public:
     // Shows the root-type popup menu; tests replace it to choose an item, since a
     // popup menu is no modal dialog.
     std::function<void(wxMenu* menu)> popup_menu;
+
+    // The menu items', the accelerators' and the root-type popup's handlers by id;
+    // one binding of the frame's menu event dispatches them.
+    std::unordered_map<int, void (Mywin::*)(wxEvent*)> menu_handlers_;
+    std::vector<int> screen_ids_;  // the ids the current menu bar and accelerators use
+    void on_menu(wxCommandEvent& event);
 
     // Binds `handler` to `type` on `source` so that it runs inside the handler guard.
     template <typename EventTag, typename Handler>

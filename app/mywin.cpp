@@ -30,15 +30,19 @@ void Mywin::showpanel(wxPanel* shown) {
     menu->Append(exit_id, "Exit.");
     bar->Append(menu, "File.");
 
+    // The ids of the bar and table being replaced can no longer be sent; their entries
+    // go, so that the table holds only what the current bar and table can reach.
+    for (int id : screen_ids_) menu_handlers_.erase(id);
+    screen_ids_.clear();
     auto bind_menu = [this](int id, Handler handler) {
-        bind_guarded(this, wxEVT_MENU, [this, handler](wxCommandEvent& e) { (this->*handler)(&e); }, id);
+        menu_handlers_[id] = handler;
+        screen_ids_.push_back(id);
     };
     bind_menu(exit_id, &Mywin::endit);
     bind_menu(open_id, &Mywin::openfile);
     bind_menu(save_id, &Mywin::savefile);
 
-    // A new bar replaces the previous one, which the frame then deletes; the bindings
-    // of earlier bars can no longer fire since their ids are never sent again.
+    // A new bar replaces the previous one, which the frame then deletes.
     wxMenuBar* old_bar = GetMenuBar();
     SetMenuBar(bar);
     delete old_bar;
@@ -57,12 +61,12 @@ void Mywin::showpanel(wxPanel* shown) {
     bind_menu(save_acc, &Mywin::savefile);
 
     wxAcceleratorEntry entries[6];
-    entries[0].Set(wxACCEL_CTRL, 83, save_acc);
-    entries[1].Set(wxACCEL_CTRL, 111, open_acc);
-    entries[2].Set(wxACCEL_ALT, 49, tree_acc);
-    entries[3].Set(wxACCEL_ALT, 50, raw_acc);
-    entries[4].Set(wxACCEL_ALT, 51, options_acc);
-    entries[5].Set(wxACCEL_CTRL, 70, find_acc);
+    entries[0].Set(wxACCEL_CTRL, 'S', save_acc);
+    entries[1].Set(wxACCEL_CTRL, 'o', open_acc);
+    entries[2].Set(wxACCEL_ALT, '1', tree_acc);
+    entries[3].Set(wxACCEL_ALT, '2', raw_acc);
+    entries[4].Set(wxACCEL_ALT, '3', options_acc);
+    entries[5].Set(wxACCEL_CTRL, 'F', find_acc);
     SetAcceleratorTable(wxAcceleratorTable(6, entries));
 
     // The window's best size is the size of its shown panel, which a size event
@@ -92,8 +96,11 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     path = file;
     SetName("Quorvix.");
     bind_guarded(this, wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) { endit(&e); });
-    // The toolkit matches an accelerator's key code against the key pressed; code 111
-    // (a lower-case o) does not match the O key with Ctrl held on every platform, so
+    // One binding serves every menu item and accelerator: each switch of screens gives
+    // them fresh ids, and a binding per id would pile up with every switch.
+    bind_guarded(this, wxEVT_MENU, [this](wxCommandEvent& e) { on_menu(e); });
+    // The toolkit matches an accelerator's key code against the key pressed; code 'o'
+    // (a lower-case o, 111) does not match the O key with Ctrl held on every platform, so
     // Ctrl+O is also recognised here before the accelerators are looked at.
     Bind(wxEVT_CHAR_HOOK, &Mywin::on_char_hook, this);
     Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
@@ -110,6 +117,15 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
 }
 
 Mywin::~Mywin() = default;
+
+void Mywin::on_menu(wxCommandEvent& event) {
+    auto it = menu_handlers_.find(event.GetId());
+    if (it == menu_handlers_.end()) {
+        event.Skip();
+        return;
+    }
+    (this->*(it->second))(&event);
+}
 
 void Mywin::on_char_hook(wxKeyEvent& event) {
     const int code = event.GetKeyCode();
@@ -133,27 +149,25 @@ void Mywin::endit(wxEvent* event) {
     platform::exit_process(0);
 }
 
+void Mywin::show_screen(wxPanel* screen) {
+    for (wxPanel* other : {panel, rawpanel, optionspanel}) {
+        if (other && other != screen) other->Hide();
+    }
+    showpanel(screen);
+}
+
 void Mywin::screen1(wxEvent* event) {
-    panel->Hide();
-    rawpanel->Hide();
-    optionspanel->Hide();
-    showpanel(panel);
+    show_screen(panel);
     content->SetFocus();
 }
 
 void Mywin::screen2(wxEvent* event) {
-    panel->Hide();
-    rawpanel->Hide();
-    optionspanel->Hide();
-    showpanel(rawpanel);
+    show_screen(rawpanel);
     rawcontent->SetFocus();
 }
 
 void Mywin::options(wxEvent* event) {
-    panel->Hide();
-    rawpanel->Hide();
-    optionspanel->Hide();
-    showpanel(optionspanel);
+    show_screen(optionspanel);
     indent->SetFocus();
 }
 
@@ -198,8 +212,6 @@ void Mywin::mainscreen(const StartText& raw) {
         start_parse(raw);
         screen2(nullptr);
     } else {
-        rawpanel->Hide();
-        optionspanel->Hide();
-        showpanel(panel);
+        show_screen(panel);
     }
 }

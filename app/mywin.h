@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/frame.h>
@@ -44,38 +45,37 @@ struct Structure {
 
 class Mywin : public wxFrame {
 public:
-    // ---- editor core (app/) ----
-    void showpanel(wxPanel* panel);
+    // ---- the window and its screens (app/mywin.cpp) ----
     Mywin(wxWindow* parent, const wxString& title, const wxString& file, const StartText& raw);
     ~Mywin() override;
-
-    // ---- tree editing (tree/) ----
-    // `untouched`, when given, tells whether the answer is exactly the text the field
-    // held when it opened: a field cannot hold every text (it cuts at a NUL and
-    // shows a lone surrogate as U+FFFD), so that answer need not be the default.
-    wxString ask(const wxString& msg, const wxString& default_value = "", bool* untouched = nullptr);
-    void changerootnode(wxEvent* event);
-    void additem(wxEvent* event);
-    void append_list(const qv::Value& key, const qv::Value& value);
-    void append_dict(const qv::Value& key, const qv::Value& value);
-
-    qv::KeyPath keys(const wxTreeItemId& f, bool kf = false);
-    qv::Value& append_item(const qv::KeyPath& keys, const qv::Value* key, const qv::Value& value);
-    std::vector<wxTreeItemId> get_children(const wxTreeItemId& c);
-
+    void showpanel(wxPanel* panel);
+    // Hides the other screens and shows this one with a new menu bar and accelerators.
+    void show_screen(wxPanel* screen);
     void endit(wxEvent* event);
     void screen1(wxEvent* event);
     void screen2(wxEvent* event);
+    void options(wxEvent* event);
+    void mainscreen(const StartText& raw = StartText());
+
+    // ---- raw text screen (app/rawscreen.cpp) ----
+    void rawscreen();
     void printify(wxEvent* event);
     void parsecontent(wxEvent* event);
-    void options(wxEvent* event);
-    void rawscreen();
+
+    // ---- options screen (app/optionsscreen.cpp) ----
     void optionsscreen();
     void save_settings(wxEvent* event);
-    void mainscreen(const StartText& raw = StartText());
-    void find(wxEvent* event);
-    void keypress(wxKeyEvent& event);
 
+    // ---- Open and Save (app/openfile.cpp) ----
+    void openfile(wxEvent* event);
+    void savefile(wxEvent* event);
+
+    // ---- the tree mapping (app/treemap.cpp) ----
+    qv::KeyPath keys(const wxTreeItemId& f, bool kf = false);
+    std::vector<wxTreeItemId> get_children(const wxTreeItemId& c);
+    void filljson();
+
+    // ---- subtree snapshots (app/snapshot.cpp) ----
     std::vector<wxTreeItemId> getkids(wxTreeCtrl* tree, const wxTreeItemId& f);
     std::pair<Structure, Structure> getmetadata(const wxTreeItemId& f, const wxTreeItemId& n);
     Structure get_structure(const wxTreeItemId& y);
@@ -83,14 +83,23 @@ public:
                       const std::pair<Structure, Structure>& data);
     void build_structure(const wxTreeItemId& parent, const Structure& data);
 
-    void edit_label();
+    // ---- tree editing (tree/) ----
+    // `untouched`, when given, tells whether the answer is exactly the text the field
+    // held when it opened: a field cannot hold every text (it cuts at a NUL and
+    // shows a lone surrogate as U+FFFD), so that answer need not be the default.
+    wxString ask(const wxString& msg, const wxString& default_value = "", bool* untouched = nullptr);  // prompts.cpp
+    void additem(wxEvent* event);  // insert.cpp
+    void append_list(const qv::Value& key, const qv::Value& value);
+    void append_dict(const qv::Value& key, const qv::Value& value);
+    qv::Value& append_item(const qv::KeyPath& keys, const qv::Value* key, const qv::Value& value);
+    void keypress(wxKeyEvent& event);  // keys.cpp
+    void delete_item();
+    void edit_label();  // edit.cpp
+    void changerootnode(wxEvent* event);  // roottype.cpp
     void changetype();
     void todict(wxEvent* event);
     void tolist(wxEvent* event);
-    void delete_item();
-    void openfile(wxEvent* event);
-    void savefile(wxEvent* event);
-    void filljson();
+    void find(wxEvent* event);  // find.cpp
 
     // The tree's own size: many rows, and well within a 1280 x 1024 display with
     // the label and the buttons beside it.
@@ -132,6 +141,12 @@ public:
     // Shows the root-type popup menu; tests replace it to choose an item, since a
     // popup menu is no modal dialog.
     std::function<void(wxMenu* menu)> popup_menu;
+
+    // The menu items', the accelerators' and the root-type popup's handlers by id;
+    // one binding of the frame's menu event dispatches them.
+    std::unordered_map<int, void (Mywin::*)(wxEvent*)> menu_handlers_;
+    std::vector<int> screen_ids_;  // the ids the current menu bar and accelerators use
+    void on_menu(wxCommandEvent& event);
 
     // Binds `handler` to `type` on `source` so that it runs inside the handler guard.
     template <typename EventTag, typename Handler>

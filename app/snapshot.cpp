@@ -5,23 +5,17 @@
 #include <vector>
 
 #include "app/mywin.h"
+#include "app/treemap.h"
 
 namespace {
 
-// Gives `item` the data of a snapshot. The tree does not free the data an item held
-// before, so it is changed in place or deleted here.
+// Gives `item` the data of a snapshot.
 void set_data(wxTreeCtrl* tree, const wxTreeItemId& item, const Structure& from) {
-    wxTreeItemData* old = tree->GetItemData(item);
     if (from.has_data) {
-        if (auto* mine = dynamic_cast<ItemData*>(old)) {
-            mine->bytes = from.data;
-            return;
-        }
-        tree->SetItemData(item, new ItemData(from.data));
+        set_item_data(tree, item, from.data);
     } else {
-        tree->SetItemData(item, nullptr);
+        clear_item_data(tree, item);
     }
-    delete old;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/core/document.h"
@@ -153,4 +155,51 @@ qv::KeyPath Mywin::keys(const wxTreeItemId& f, bool kf) {
     std::reverse(path.begin(), path.end());
     if (kf) path.pop_back();
     return path;
+}
+
+wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
+    wxTreeItemId f = tree->GetFocusedItem();
+    if (!f.IsOk() || f == root) return wxTreeItemId();
+    return f;
+}
+
+ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) {
+    return dynamic_cast<ItemData*>(tree->GetItemData(item));
+}
+
+void set_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, std::string bytes) {
+    wxTreeItemData* old = tree->GetItemData(item);
+    if (auto* mine = dynamic_cast<ItemData*>(old)) {
+        mine->bytes = std::move(bytes);
+        return;
+    }
+    tree->SetItemData(item, new ItemData(std::move(bytes)));
+    delete old;
+}
+
+void clear_item_data(wxTreeCtrl* tree, const wxTreeItemId& item) {
+    wxTreeItemData* old = tree->GetItemData(item);
+    tree->SetItemData(item, nullptr);
+    delete old;
+}
+
+void renumber_after(wxTreeCtrl* tree, const wxTreeItemId& item, std::int64_t first) {
+    const wxTreeItemId parent = tree->GetItemParent(item);
+    if (!parent.IsOk()) return;
+    bool after = false;
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId child = tree->GetFirstChild(parent, cookie); child.IsOk();
+         child = tree->GetNextChild(parent, cookie)) {
+        if (child == item) {
+            after = true;
+        } else if (after && tree->GetItemData(child)) {
+            // An index's data is its decimal digits; written directly, a renumbering of
+            // a long array costs no trip through the writer per item.
+            set_item_data(tree, child, std::to_string(first++));
+        }
+    }
+}
+
+bool is_empty_document(const qv::Value& json) {
+    return json == qv::Value::array() || json == qv::Value::object();
 }

@@ -7,16 +7,13 @@
 
 #include "app/core/convert.h"
 #include "app/mywin.h"
+#include "app/treemap.h"
 #include "app/wxtext.h"
 #include "tree/prompts.h"
 
 namespace {
 
 void inform(const wxString& text) { wxMessageBox(text, "Information.", wxOK | wxICON_INFORMATION); }
-
-bool is_empty_document(const qv::Value& json) {
-    return json == qv::Value::array() || json == qv::Value::object();
-}
 
 // Stores the new value at the write target; the empty target is the one item of a
 // scalar document, whose new value becomes the document.
@@ -25,15 +22,6 @@ void write_at(qv::Value& json, const qv::KeyPath& target, qv::Value value) {
         json = std::move(value);
     } else {
         qv::SetInDict(json, target, std::move(value));
-    }
-}
-
-void set_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, std::string bytes) {
-    // The tree does not free data it replaces, so the old data is changed in place.
-    if (auto* data = dynamic_cast<ItemData*>(tree->GetItemData(item))) {
-        data->bytes = std::move(bytes);
-    } else {
-        tree->SetItemData(item, new ItemData(std::move(bytes)));
     }
 }
 
@@ -71,21 +59,11 @@ void Mywin::edit_label() {
         if (untouched || answer.empty()) return;
         const std::string newname = from_wx(answer);
 
-        qv::Value& object = qv::getFromDict(json, holder);
         // Two members under one name would keep only one of their values.
-        if (newname != oldname && object.as_object().count(newname) != 0) {
+        if (!qv::rename_member(qv::getFromDict(json, holder).as_object(), oldname, newname)) {
             inform("Another item already has this key.");
             return;
         }
-        // The member keeps its place under its new name. The old object is replaced
-        // as a whole, so its values are moved rather than copied.
-        qv::Object& members = object.as_object();
-        qv::Object renamed;
-        renamed.reserve(members.size());
-        for (auto it = members.begin(); it != members.end(); ++it) {
-            renamed.insert({it->first == oldname ? newname : it->first, std::move(it.value())});
-        }
-        object = qv::Value::object(std::move(renamed));
 
         content->SetItemText(f, to_wx(newname));
         set_item_data(content, f, qv::corrected(qv::Value::string(newname)));

@@ -1,6 +1,5 @@
 // Inserting a new value: first in its container or right after the focused item,
 // shown in place in the tree without a refill.
-#include <charconv>
 #include <optional>
 #include <string>
 #include <utility>
@@ -8,22 +7,11 @@
 #include "app/core/document.h"
 #include "app/core/json.h"
 #include "app/mywin.h"
+#include "app/treemap.h"
 #include "app/wxtext.h"
 #include "tree/prompts.h"
 
 namespace {
-
-// The focused item, or an invalid one; the hidden root that GTK leaves current after
-// every fill counts as none.
-wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
-    wxTreeItemId f = tree->GetFocusedItem();
-    if (!f.IsOk() || f == root) return wxTreeItemId();
-    return f;
-}
-
-ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) {
-    return dynamic_cast<ItemData*>(tree->GetItemData(item));
-}
 
 // The child that shows a member's value: a value item for a scalar, or an item
 // without data and with the has-children mark for a container.
@@ -81,8 +69,6 @@ void Mywin::additem(wxEvent* event) {
         if (answer.empty()) return;
         const std::string name = from_wx(answer);
         qv::Object& members = target.as_object();
-        const std::size_t count = members.size();
-
         std::size_t at = 0;
         if (mode == Mode::After) {
             // The focused item names a member of this object while the tree agrees
@@ -93,33 +79,8 @@ void Mywin::additem(wxEvent* event) {
             if (focused_member == members.end()) return;
             at = static_cast<std::size_t>(focused_member - members.begin()) + 1;
         }
-        std::optional<std::size_t> former;
-        if (auto it = members.find(name); it != members.end()) {
-            former = static_cast<std::size_t>(it - members.begin());
-        }
-
-        // The new order is the old one with the name inserted at `at`; a name that
-        // already was a member stands once, at the first of its two places, with the
-        // new value.
-        qv::Object rebuilt;
-        rebuilt.reserve(count + (former ? 0 : 1));
-        bool placed = false;
-        auto place_new = [&] {
-            if (!placed) rebuilt.insert({name, value});
-            placed = true;
-        };
-        for (std::size_t k = 0; k <= count; ++k) {
-            if (k == at) place_new();
-            if (k == count) break;
-            auto member = members.begin() + static_cast<std::ptrdiff_t>(k);
-            if (member->first == name) {
-                place_new();
-            } else {
-                rebuilt.insert({member->first, std::move(member.value())});
-            }
-        }
         // `target` is the place in the document (the document itself for the root).
-        target = qv::Value::object(std::move(rebuilt));
+        const std::optional<std::size_t> former = qv::put_member(members, at, name, value);
 
         const qv::Value key = qv::Value::string(name);
         if (former && *former <= at) {
@@ -182,26 +143,8 @@ void Mywin::append_list(const qv::Value& key, const qv::Value& value) {
     wxTreeItemId item = insert_placed(*this, to_wx(qv::make_value(key, value)), new ItemData(qv::corrected(key)));
     if (value.is_container()) content->SetItemHasChildren(item);
 
-    // One walk over the siblings: every element item after the new one moves up one.
-    const wxTreeItemId parent = content->GetItemParent(item);
-    bool after = false;
-    wxTreeItemIdValue cookie;
-    for (wxTreeItemId child = content->GetFirstChild(parent, cookie); child.IsOk();
-         child = content->GetNextChild(parent, cookie)) {
-        if (child == item) {
-            after = true;
-            continue;
-        }
-        if (!after) continue;
-        ItemData* d = item_data(content, child);
-        if (!d) continue;
-        // An index is plain decimal digits; reading them directly keeps a renumbering
-        // of a long array cheap.
-        std::int64_t index = 0;
-        const char* end = d->bytes.data() + d->bytes.size();
-        auto [stop, error] = std::from_chars(d->bytes.data(), end, index);
-        if (error == std::errc() && stop == end && index >= 0) d->bytes = std::to_string(index + 1);
-    }
+    // Every element item after the new one moves up one place.
+    renumber_after(content, item, key.as_int64() + 1);
 }
 
 void Mywin::append_dict(const qv::Value& key, const qv::Value& value) {

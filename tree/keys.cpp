@@ -6,29 +6,9 @@
 
 #include "app/core/document.h"
 #include "app/mywin.h"
+#include "app/treemap.h"
 
 namespace {
-
-// The tree's focused item, or an invalid one. On GTK the hidden root is the current
-// item after every fill; it is no item the user can act on.
-wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
-    wxTreeItemId f = tree->GetFocusedItem();
-    if (!f.IsOk() || f == root) return wxTreeItemId();
-    return f;
-}
-
-void set_index(wxTreeCtrl* tree, const wxTreeItemId& item, std::int64_t index) {
-    // An index's item data is its decimal digits; written directly, a renumbering of a
-    // long array costs no trip through the writer per item.
-    std::string bytes = std::to_string(index);
-    if (auto* data = dynamic_cast<ItemData*>(tree->GetItemData(item))) {
-        data->bytes = std::move(bytes);
-        return;
-    }
-    wxTreeItemData* old = tree->GetItemData(item);
-    tree->SetItemData(item, new ItemData(std::move(bytes)));
-    delete old;
-}
 
 // Exchanges the focused member or element with its neighbour one place up (-1) or
 // down (+1). Nothing focused, a value item, a scalar document's item and a move past
@@ -59,18 +39,7 @@ void move(Mywin& w, int step) {
         const std::ptrdiff_t pos = it - members.begin();
         const std::ptrdiff_t other = pos + step;
         if (other < 0 || other >= static_cast<std::ptrdiff_t>(members.size())) return;
-        // The order changes only by a rebuild: the object's index follows its
-        // members, so the two names are exchanged in a new object that takes the old
-        // one's place (the document itself for a member of the root).
-        const std::ptrdiff_t lo = std::min(pos, other);
-        qv::Object rebuilt;
-        rebuilt.reserve(members.size());
-        for (auto m = members.begin(); m != members.end(); ++m) {
-            const std::ptrdiff_t k = m - members.begin();
-            auto source = members.begin() + (k == lo ? lo + 1 : k == lo + 1 ? lo : k);
-            rebuilt.insert({source->first, std::move(source.value())});
-        }
-        parent = qv::Value::object(std::move(rebuilt));
+        qv::swap_members(members, static_cast<std::size_t>(std::min(pos, other)));
     } else {
         return;
     }
@@ -82,8 +51,8 @@ void move(Mywin& w, int step) {
     if (parent.is_array()) {
         // The exchange carried the indices along with the contents; each item takes
         // back the index of its own place.
-        set_index(w.content, f, index);
-        set_index(w.content, n, index + step);
+        set_item_data(w.content, f, std::to_string(index));
+        set_item_data(w.content, n, std::to_string(index + step));
     }
 }
 
@@ -92,7 +61,7 @@ void move(Mywin& w, int step) {
 void Mywin::keypress(wxKeyEvent& event) {
     const int code = event.GetKeyCode();
     if (code != WXK_TAB) expanded = 0;
-    if (code == 13) {
+    if (code == WXK_RETURN) {
         edit_label();
         event.Skip();
     } else if (code == WXK_DELETE) {
@@ -122,22 +91,8 @@ void Mywin::delete_item() {
     qv::DeleteDict(json, path);
 
     const qv::Value& last = path.back();
-    wxTreeItemId parent = content->GetItemParent(f);
-    if (last.is_integer() && last.int_fits64() && parent.IsOk()) {
-        // One walk over the siblings: the element items after the removed one each
-        // move down one place.
-        std::int64_t next = last.as_int64();
-        bool after = false;
-        wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = content->GetFirstChild(parent, cookie); child.IsOk();
-             child = content->GetNextChild(parent, cookie)) {
-            if (child == f) {
-                after = true;
-            } else if (after && content->GetItemData(child)) {
-                set_index(content, child, next++);
-            }
-        }
-    }
+    // The element items after the removed one each move down one place.
+    if (last.is_integer() && last.int_fits64()) renumber_after(content, f, last.as_int64());
     content->Delete(f);
     Refresh();
 }

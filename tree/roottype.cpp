@@ -2,17 +2,12 @@
 #include <wx/msgdlg.h>
 
 #include "app/mywin.h"
+#include "app/treemap.h"
 
 namespace {
 
 void inform(const wxString& text, const wxString& caption) {
     wxMessageBox(text, caption, wxOK | wxICON_INFORMATION);
-}
-
-// Only an empty container may change its kind: a scalar root (the empty string, 0,
-// false, null) holds a value and is refused like any other filled document.
-bool is_empty_document(const qv::Value& json) {
-    return json == qv::Value::array() || json == qv::Value::object();
 }
 
 }  // namespace
@@ -30,10 +25,13 @@ void Mywin::changerootnode(wxEvent* event) {
 }
 
 void Mywin::changetype() {
+    // The previous popup's ids are never sent again.
+    menu_handlers_.erase(yib1);
+    menu_handlers_.erase(yib2);
     yib1 = wxWindow::NewControlId();
     yib2 = wxWindow::NewControlId();
-    bind_guarded(this, wxEVT_MENU, [this](wxCommandEvent& e) { todict(&e); }, yib1);
-    bind_guarded(this, wxEVT_MENU, [this](wxCommandEvent& e) { tolist(&e); }, yib2);
+    menu_handlers_[yib1] = &Mywin::todict;
+    menu_handlers_[yib2] = &Mywin::tolist;
 
     wxMenu menu;
     menu.Append(yib1, "Change to object.");

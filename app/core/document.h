@@ -2,7 +2,9 @@
 // No dependency on the GUI toolkit.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/core/value.h"
@@ -43,5 +45,21 @@ std::string float_text(double d);
 // The text of an item that an editing command makes or changes: "Object node with N
 // subitems", "Array node with N subitems", "null", or the plain text. `key` is unused.
 std::string make_value(const Value& key, const Value& value);
+
+// Member edits that keep every other member in its place. An object's order changes
+// only by a rebuild (its index follows its members), so each builds the object anew,
+// moving the values rather than copying them.
+
+// Puts the member `name` with `value` before position `at` (0 to size(); beyond is the
+// end). A name that already was a member stands once, at the first of its two places,
+// with the new value. Returns the member's former position, if it had one.
+std::optional<std::size_t> put_member(Object& members, std::size_t at, std::string_view name, Value value);
+
+// Exchanges the members at `pos` and `pos + 1`. Throws ModelError when either is missing.
+void swap_members(Object& members, std::size_t pos);
+
+// Gives the member `oldname` the name `newname` in its place. Returns false and changes
+// nothing when there is no member `oldname`, or `newname` is another member's.
+bool rename_member(Object& members, std::string_view oldname, std::string_view newname);
 
 }  // namespace qv

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
+#include <string>
 
 #include "app/core/document.h"
 #include "app/core/json.h"
@@ -206,4 +208,100 @@ TEST(Document, PlainTextAndMakeValue) {
     EXPECT_EQ(qv::make_value(k, J("[1]")), "Array node with 1 subitems");
     EXPECT_EQ(qv::make_value(k, J("[]")), "Array node with 0 subitems");
     EXPECT_EQ(qv::make_value(k, J(R"({"a":1,"b":[]})")), "Object node with 2 subitems");
+}
+
+// Members compared in order, names and values kind for kind.
+static void expect_members(const Value& got, const char* want) {
+    EXPECT_TRUE(got.identical(J(want))) << qv::write_compact(got) << " wanted " << want;
+}
+
+TEST(Document, PutMemberPlacesTheNameOnce) {
+    struct Case {
+        const char* doc;
+        std::size_t at;
+        const char* name;
+        const char* result;
+        std::optional<std::size_t> former;
+    };
+    const Case cases[] = {
+        {R"({})", 0, "a", R"({"a":9})", std::nullopt},
+        {R"({"x":1,"y":2})", 0, "a", R"({"a":9,"x":1,"y":2})", std::nullopt},
+        {R"({"x":1,"y":2})", 1, "a", R"({"x":1,"a":9,"y":2})", std::nullopt},
+        {R"({"x":1,"y":2})", 2, "a", R"({"x":1,"y":2,"a":9})", std::nullopt},
+        {R"({"x":1,"y":2})", 7, "a", R"({"x":1,"y":2,"a":9})", std::nullopt},
+        // A name already there stands at the first of its two places, with the new value.
+        {R"({"x":1,"y":2,"z":3})", 0, "z", R"({"z":9,"x":1,"y":2})", 2},
+        {R"({"x":1,"y":2,"z":3})", 3, "x", R"({"x":9,"y":2,"z":3})", 0},
+        {R"({"x":1,"y":2,"z":3})", 1, "y", R"({"x":1,"y":9,"z":3})", 1},
+        {R"({"x":1,"y":2,"z":3})", 2, "y", R"({"x":1,"y":9,"z":3})", 1},
+        {R"({"":1})", 1, "", R"({"":9})", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.doc) + " at " + std::to_string(c.at) + " " + c.name);
+        Value doc = J(c.doc);
+        EXPECT_EQ(qv::put_member(doc.as_object(), c.at, c.name, I(9)), c.former);
+        expect_members(doc, c.result);
+    }
+}
+
+TEST(Document, PutMemberKeepsTheIndexOfALargeObject) {
+    Value doc = Value::object();
+    for (int k = 0; k < 40; ++k) doc.as_object().insert({"m" + std::to_string(k), I(k)});
+    qv::put_member(doc.as_object(), 5, "new", I(-1));
+    qv::put_member(doc.as_object(), 0, "m39", I(39));
+    ASSERT_EQ(doc.size(), 41u);
+    EXPECT_EQ(doc.as_object().begin()->first, "m39");
+    EXPECT_EQ((doc.as_object().begin() + 6)->first, "new");
+    for (int k = 0; k < 39; ++k) EXPECT_EQ(doc.as_object().at("m" + std::to_string(k)), I(k));
+}
+
+TEST(Document, SwapMembersExchangesNeighbours) {
+    struct Case {
+        const char* doc;
+        std::size_t pos;
+        const char* result;  // nullptr: refused, the object unchanged
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":[2],"c":{"d":3}})", 0, R"({"b":[2],"a":1,"c":{"d":3}})"},
+        {R"({"a":1,"b":[2],"c":{"d":3}})", 1, R"({"a":1,"c":{"d":3},"b":[2]})"},
+        {R"({"a":1,"b":[2],"c":{"d":3}})", 2, nullptr},
+        {R"({"a":1})", 0, nullptr},
+        {R"({})", 0, nullptr},
+        {R"({"a":1,"b":2})", static_cast<std::size_t>(-1), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.doc) + " at " + std::to_string(c.pos));
+        Value doc = J(c.doc);
+        if (c.result) {
+            qv::swap_members(doc.as_object(), c.pos);
+            expect_members(doc, c.result);
+        } else {
+            EXPECT_THROW(qv::swap_members(doc.as_object(), c.pos), qv::ModelError);
+            expect_members(doc, c.doc);
+        }
+    }
+}
+
+TEST(Document, RenameMemberKeepsItsPlace) {
+    struct Case {
+        const char* doc;
+        const char* from;
+        const char* to;
+        bool done;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"({"a":1,"b":2,"c":3})", "b", "z", true, R"({"a":1,"z":2,"c":3})"},
+        {R"({"a":1,"b":2,"c":3})", "a", "a", true, R"({"a":1,"b":2,"c":3})"},
+        {R"({"a":1,"b":2,"c":3})", "a", "c", false, R"({"a":1,"b":2,"c":3})"},
+        {R"({"a":1,"b":2,"c":3})", "q", "z", false, R"({"a":1,"b":2,"c":3})"},
+        {R"({"a":{"x":[1]}})", "a", "a long name beyond the inline size", true,
+         R"({"a long name beyond the inline size":{"x":[1]}})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.doc) + " " + c.from + " -> " + c.to);
+        Value doc = J(c.doc);
+        EXPECT_EQ(qv::rename_member(doc.as_object(), c.from, c.to), c.done);
+        expect_members(doc, c.result);
+    }
 }

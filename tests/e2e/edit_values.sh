@@ -72,6 +72,15 @@ wait_window "Done!" >/dev/null
 keys Return
 save
 expect_saved '[]' "Change to array. from the popup"
+
+# Escape closes the popup without a choice: the keyboard is the window's again (Ctrl+S
+# reaches it) and the empty array stays an array.
+keys Return
+keys Escape
+keys ctrl+s
+wait_window "Great!" >/dev/null
+keys Return
+expect_saved '[]' "Escape on the root-type popup"
 "$XCLOSE" "$WID"
 wait_exit >/dev/null
 echo ok

@@ -164,6 +164,56 @@ TEST_F(MainWindow, ScreenSwitchesShowOneScreenAndOneMenu) {
     EXPECT_LT(win->GetClientSize().GetHeight(), raw_size.GetHeight());
 }
 
+namespace {
+
+// The handlers bound on an event handler at run time; the toolkit keeps them in a
+// protected table, reached here through a pointer to that member.
+struct BindingCount : wxEvtHandler {
+    static std::size_t of(wxEvtHandler* handler) {
+        auto table = handler->*(&BindingCount::m_dynamicEvents);
+        if (!table) return 0;
+        std::size_t n = 0;
+        for (auto* entry : *table) n += entry != nullptr;
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindow, SwitchesAndPopupsKeepTheBindingsAndReachTheLatestIds) {
+    open();
+    win->popup_menu = [](wxMenu*) {};
+    win->screen1(nullptr);
+    win->changetype();
+    const int first_exit = win->GetMenuBar()->GetMenu(0)->FindItemByPosition(2)->GetId();
+    const std::size_t bound = BindingCount::of(win);
+    for (int round = 0; round < 200; ++round) {
+        win->screen2(nullptr);
+        win->options(nullptr);
+        win->screen1(nullptr);
+        win->changetype();
+    }
+    EXPECT_EQ(BindingCount::of(win), bound);
+
+    // The latest accelerators still reach their handlers from real key presses.
+    wxUIActionSimulator sim;
+    // Without a window manager the keyboard follows the pointer.
+    sim.MouseMove(win->content->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    settle(100);
+    sim.Char('2', wxMOD_ALT);
+    for (int i = 0; i < 40 && !win->rawpanel->IsShown(); ++i) settle(25);
+    expect_only(win->rawpanel);
+    sim.MouseMove(win->rawcontent->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    settle(100);
+    sim.Char('1', wxMOD_ALT);
+    for (int i = 0; i < 40 && !win->panel->IsShown(); ++i) settle(25);
+    expect_only(win->panel);
+    // An id of an earlier bar reaches nothing (its "Exit." would end the process).
+    wxCommandEvent stale(wxEVT_MENU, first_exit);
+    win->ProcessWindowEvent(stale);
+    expect_only(win->panel);
+}
+
 TEST_F(MainWindow, StartTextIsParsedAndTheRawScreenShown) {
     open(R"({"a": [1, 2.5, {"b": null}], "c": "x"})");
     expect_only(win->rawpanel);

@@ -61,7 +61,7 @@ WID=$(wait_window "$TITLE")
 point_at "$WID"
 keys ctrl+s
 dialog=$(wait_window "Where would you like to save the file?")
-import -window root "$ARTIFACTS/special_files-save-dialog.png" 2>/dev/null || true
+import -window root "$ARTIFACTS/pipes_devices-save-dialog.png" 2>/dev/null || true
 point_at "$dialog"
 keys Escape
 sleep 0.3

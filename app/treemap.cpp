@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -163,13 +164,21 @@ wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
     return f;
 }
 
-ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) {
-    return dynamic_cast<ItemData*>(tree->GetItemData(item));
+namespace {
+
+// The tree holds only ItemData: testing for that exact type costs less than a cast that
+// searches the class tree, once per item of a renumbering.
+ItemData* as_item_data(wxTreeItemData* data) {
+    return data && typeid(*data) == typeid(ItemData) ? static_cast<ItemData*>(data) : nullptr;
 }
+
+}  // namespace
+
+ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) { return as_item_data(tree->GetItemData(item)); }
 
 void set_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, std::string bytes) {
     wxTreeItemData* old = tree->GetItemData(item);
-    if (auto* mine = dynamic_cast<ItemData*>(old)) {
+    if (ItemData* mine = as_item_data(old)) {
         mine->bytes = std::move(bytes);
         return;
     }

@@ -188,12 +188,17 @@ struct FloorFrame {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(make(panel), 0, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
         panel->SetSizer(row);
-        frame->Layout();
+        // The frame takes the size of what it shows, as the editor's window does.
+        panel->Fit();
+        frame->Fit();
     }
 };
 
+// As large as the editor's tree, so that the floor shows as many rows as it does.
 wxTreeCtrl* new_tree(wxWindow* parent) {
-    return new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
+    auto* tree = new wxTreeCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTR_HAS_BUTTONS | wxTR_HIDE_ROOT);
+    tree->SetInitialSize(Mywin::tree_size);
+    return tree;
 }
 
 const wxString kNoHit = "zq no such text qz";

@@ -189,6 +189,8 @@ TEST(Value, ObjectsKeepOrderAndFindEveryNameAtEverySize) {
         }
         for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(o.find(name(i)) - o.begin(), static_cast<std::ptrdiff_t>(i));
         EXPECT_EQ(o.count("k"), 0u);
+        const qv::Object direct = o;  // a copy of the members alone finds them too
+        for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(direct.find(name(i)) - direct.begin(), static_cast<std::ptrdiff_t>(i));
 
         // Removing closes the gap; every other name is still found in its new place.
         Value copy = v;

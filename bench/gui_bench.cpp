@@ -497,10 +497,9 @@ int main(int argc, char** argv) {
             }
             n = win->rawcontent->GetLastPosition();
         } else {
-            // The control with its defaults given the printed bytes as UTF-8, its
-            // caret steady as the editor's is.
-            const std::string text = spaces ? qv::write_indented(doc, spaces) : qv::write_compact(doc);
-            doc = qv::Value();
+            // The control with its defaults, its caret steady as the editor's is, given
+            // the printed bytes as UTF-8 the way the editor gives its text (no change
+            // notices, no undo record). The printing is timed as well: the case must do it.
             FloorFrame floor;
             wxStyledTextCtrl* raw = nullptr;
             floor.put([&](wxWindow* p) {
@@ -517,8 +516,12 @@ int main(int argc, char** argv) {
                 settle(30);
                 timed([&] {
                     until_painted(raw, [&] {
+                        const std::string text = spaces ? qv::write_indented(doc, spaces) : qv::write_compact(doc);
+                        raw->SetModEventMask(0);
+                        raw->SetUndoCollection(false);
                         raw->ClearAll();
                         raw->AddTextRaw(text.data(), static_cast<int>(text.size()));
+                        raw->SetUndoCollection(true);
                     });
                 });
             }

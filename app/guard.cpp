@@ -1,3 +1,5 @@
+// The handler guard: an exception escaping an event handler is reported on stderr and
+// the event ends there.
 #include <exception>
 #include <iostream>
 

@@ -1,3 +1,5 @@
+// The main window: its construction, the screen switches, the menu dispatch and the
+// window's keys.
 #include "app/mywin.h"
 
 #include <wx/accel.h>
@@ -6,7 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/core/wxg.h"
+#include "app/startup/wxg.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "updator/updator.h"

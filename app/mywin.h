@@ -14,8 +14,8 @@
 #include <wx/spinctrl.h>
 #include <wx/treectrl.h>
 
-#include "app/core/document.h"
-#include "app/core/value.h"
+#include "app/model/document.h"
+#include "app/model/value.h"
 #include "app/rawtext.h"
 
 // What the raw screen starts with: the --raw text, or the bytes of the --file file.

@@ -1,10 +1,11 @@
+// Open and Save: the file dialogs, the read into the document and the compact write.
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
-#include "app/core/filesave.h"
-#include "app/core/json.h"
+#include "app/files/filesave.h"
+#include "app/model/json.h"
 #include "app/mywin.h"
 
 namespace {

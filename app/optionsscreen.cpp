@@ -1,11 +1,12 @@
+// The options screen: the indentation field and its write to the settings file.
 #include <filesystem>
 #include <system_error>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/core/settings.h"
-#include "app/core/wxg.h"
+#include "app/startup/settings.h"
+#include "app/startup/wxg.h"
 #include "app/mywin.h"
 #include "platform/host.h"
 

@@ -14,9 +14,9 @@
 #include <wx/init.h>
 #include <wx/strconv.h>
 
-#include "app/core/cmdline.h"
-#include "app/core/settings.h"
-#include "app/core/wxg.h"
+#include "app/startup/cmdline.h"
+#include "app/startup/settings.h"
+#include "app/startup/wxg.h"
 #include "app/mywin.h"
 #include "app/startfile.h"
 #include "app/wxtext.h"

@@ -1,10 +1,11 @@
+// The raw screen: its layout, Print Raw, Parse and the start-up parse of the start text.
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "app/core/json.h"
-#include "app/core/rawpos.h"
+#include "app/model/json.h"
+#include "app/model/rawpos.h"
 #include "app/mywin.h"
 #include "app/wxtext.h"
 

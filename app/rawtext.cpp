@@ -1,3 +1,4 @@
+// The raw screen's text control set up as a plain text control, its text as UTF-8 bytes.
 #include "app/rawtext.h"
 
 #include <algorithm>
@@ -5,7 +6,7 @@
 
 #include <wx/settings.h>
 
-#include "app/core/utf8.h"
+#include "app/model/utf8.h"
 #include "app/wxtext.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // multi-line text control. A plain GTK text control lays a line out whole, which
 // freezes the window for minutes on a minified document of a few megabytes; this one
 // lays out only what it shows. It holds the text as UTF-8 and counts its positions in
-// bytes (app/core/rawpos.h converts the editor's own positions to these).
+// bytes (app/model/rawpos.h converts the editor's own positions to these).
 #pragma once
 
 #include <cstddef>

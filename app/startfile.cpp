@@ -1,10 +1,11 @@
+// The start's read of the --file file.
 #include "app/startfile.h"
 
 #include <exception>
 
 #include <wx/msgdlg.h>
 
-#include "app/core/filesave.h"
+#include "app/files/filesave.h"
 
 void read_start_file(const std::string& file, StartText& start) {
     try {

@@ -1,3 +1,4 @@
+// The mapping of the document onto the tree control: the fill and the item helpers.
 #include "app/treemap.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/document.h"
-#include "app/core/json.h"
+#include "app/model/document.h"
+#include "app/model/json.h"
 #include "app/mywin.h"
 #include "app/wxtext.h"
 

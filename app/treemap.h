@@ -6,7 +6,7 @@
 
 #include <wx/treectrl.h>
 
-#include "app/core/value.h"
+#include "app/model/value.h"
 
 class ItemData;
 

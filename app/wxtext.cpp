@@ -1,6 +1,7 @@
+// Conversions between the document's UTF-8 text and the toolkit's strings.
 #include "app/wxtext.h"
 
-#include "app/core/utf8.h"
+#include "app/model/utf8.h"
 
 wxString to_wx(const std::string& utf8) {
     // Well-formed UTF-8, the common case, converts in one call. The toolkit would take

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/core/filesave.h"
-#include "app/core/json.h"
+#include "app/files/filesave.h"
+#include "app/model/json.h"
 
 namespace {
 

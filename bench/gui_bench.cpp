@@ -32,8 +32,8 @@
 #include <wx/stc/stc.h>
 #include <wx/treectrl.h>
 
-#include "app/core/filesave.h"
-#include "app/core/json.h"
+#include "app/files/filesave.h"
+#include "app/model/json.h"
 #include "app/mywin.h"
 #include "app/treemap.h"
 #include "app/wxtext.h"

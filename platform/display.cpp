@@ -1,3 +1,4 @@
+// Fitting a top-level window into the work area of its display.
 #include "platform/display.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What the host provides: folders, desktop launch and the process's end.
 #include "platform/host.h"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// The code-signature check of a downloaded installer through the verifier.
 #include "platform/signature.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// Enter on an item: renaming a member or editing a value through the text prompt.
 #include <cmath>
 #include <optional>
 #include <string>
@@ -5,7 +6,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "app/core/convert.h"
+#include "app/model/convert.h"
 #include "app/mywin.h"
 #include "app/treemap.h"
 #include "app/wxtext.h"

@@ -6,7 +6,7 @@
 
 #include <wx/log.h>
 
-#include "app/core/fold.h"
+#include "app/model/fold.h"
 #include "app/mywin.h"
 #include "app/wxtext.h"
 

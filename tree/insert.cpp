@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "app/core/document.h"
-#include "app/core/json.h"
+#include "app/model/document.h"
+#include "app/model/json.h"
 #include "app/mywin.h"
 #include "app/treemap.h"
 #include "app/wxtext.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "app/core/document.h"
+#include "app/model/document.h"
 #include "app/mywin.h"
 #include "app/treemap.h"
 

@@ -1,3 +1,4 @@
+// The modal value dialogs of tree editing: the text prompt and the choosers.
 #include "tree/prompts.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
 
-#include "app/core/value.h"
+#include "app/model/value.h"
 
 // The text prompt: a caption, one field and OK and Cancel.
 class mkm2 : public wxDialog {

@@ -1,3 +1,4 @@
+// Changing the type of an empty root between an object and an array.
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 

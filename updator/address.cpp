@@ -1,3 +1,4 @@
+// The update server's addresses, the installer's name and the texts built from them.
 #include "updator/address.h"
 
 #include <climits>

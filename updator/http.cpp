@@ -1,3 +1,4 @@
+// The update checker's HTTPS client on libcurl.
 #include "updator/http.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The update checker: the version request at start and the offer.
 #include "updator/updator.h"
 
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "app/core/cmdline.h"
+#include "app/startup/cmdline.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/convert.h"
+#include "app/model/convert.h"
 
 namespace {
 

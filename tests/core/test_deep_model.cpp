@@ -4,8 +4,8 @@
 // the nesting first goes too deep.
 #include <gtest/gtest.h>
 
-#include "app/core/document.h"
-#include "app/core/json.h"
+#include "app/model/document.h"
+#include "app/model/json.h"
 
 namespace {
 

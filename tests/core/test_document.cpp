@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "app/core/document.h"
-#include "app/core/json.h"
+#include "app/model/document.h"
+#include "app/model/json.h"
 
 using qv::KeyPath;
 using qv::Value;

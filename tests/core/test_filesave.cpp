@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "app/core/filesave.h"
+#include "app/files/filesave.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/fold.h"
+#include "app/model/fold.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/core/json.h"
+#include "app/model/json.h"
 
 using qv::DecodeError;
 using qv::Value;

@@ -11,7 +11,7 @@
 #include <random>
 #include <sstream>
 
-#include "app/core/json.h"
+#include "app/model/json.h"
 
 namespace fs = std::filesystem;
 

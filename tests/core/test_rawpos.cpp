@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/core/rawpos.h"
+#include "app/model/rawpos.h"
 
 using qv::control_position;
 using qv::raw_position;

@@ -1,4 +1,4 @@
-#include "app/core/settings.h"
+#include "app/startup/settings.h"
 
 #include <filesystem>
 #include <fstream>

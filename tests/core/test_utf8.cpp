@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/core/utf8.h"
+#include "app/model/utf8.h"
 
 TEST(Utf8, BadBytesAndSurrogatesBecomeOneReplacementEach) {
     const std::string r = "\xEF\xBF\xBD";

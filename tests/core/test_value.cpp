@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "app/core/json.h"
-#include "app/core/value.h"
+#include "app/model/json.h"
+#include "app/model/value.h"
 
 using qv::Kind;
 using qv::Value;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/cmdline.h"
+#include "app/startup/cmdline.h"
 #include "check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/convert.h"
-#include "app/core/document.h"
+#include "app/model/convert.h"
+#include "app/model/document.h"
 #include "check.h"
 
 namespace {

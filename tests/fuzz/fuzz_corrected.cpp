@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/document.h"
-#include "app/core/json.h"
+#include "app/model/document.h"
+#include "app/model/json.h"
 #include "check.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/json.h"
+#include "app/model/json.h"
 #include "check.h"
 
 namespace {

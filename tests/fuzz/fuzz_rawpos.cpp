@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/fold.h"
-#include "app/core/rawpos.h"
+#include "app/model/fold.h"
+#include "app/model/rawpos.h"
 #include "check.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "app/core/json.h"
+#include "app/model/json.h"
 #include "dialog_expect.h"
 #include "tree/find.h"
 #include "window_fixture.h"

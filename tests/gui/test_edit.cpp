@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
-#include "app/core/filesave.h"
-#include "app/core/json.h"
+#include "app/files/filesave.h"
+#include "app/model/json.h"
 #include "dialog_expect.h"
 #include "file_expect.h"
 #include "window_fixture.h"

@@ -9,7 +9,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
-#include "app/core/json.h"
+#include "app/model/json.h"
 #include "file_expect.h"
 #include "window_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "app/core/filesave.h"
+#include "app/files/filesave.h"
 #include "file_expect.h"
 #include "window_fixture.h"
 

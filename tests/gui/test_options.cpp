@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/uiaction.h>
 
-#include "app/core/wxg.h"
+#include "app/startup/wxg.h"
 #include "window_fixture.h"
 
 namespace fs = std::filesystem;

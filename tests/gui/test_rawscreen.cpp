@@ -1,6 +1,6 @@
 #include <wx/msgdlg.h>
 
-#include "app/core/document.h"
+#include "app/model/document.h"
 #include "app/wxtext.h"
 #include "window_fixture.h"
 

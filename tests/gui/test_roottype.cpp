@@ -6,7 +6,7 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 
-#include "app/core/json.h"
+#include "app/model/json.h"
 #include "dialog_expect.h"
 #include "window_fixture.h"
 

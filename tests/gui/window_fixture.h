@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/weakref.h>
 
-#include "app/core/json.h"
+#include "app/model/json.h"
 #include "app/mywin.h"
 #include "support/gui_harness.h"
 

@@ -1,11 +1,11 @@
 // Key paths into the document, item data and item texts. No dependency on the GUI toolkit.
-#include "app/core/document.h"
+#include "app/model/document.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "app/core/json.h"
-#include "app/core/numtext.h"
+#include "app/model/json.h"
+#include "app/model/numtext.h"
 
 namespace qv {
 

@@ -1,6 +1,7 @@
-#include "app/core/rawpos.h"
+// Positions in the raw text: the control's byte offsets against UTF-16 and CR LF counts.
+#include "app/model/rawpos.h"
 
-#include "app/core/utf8.h"
+#include "app/model/utf8.h"
 
 namespace qv {
 

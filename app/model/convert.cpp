@@ -1,4 +1,5 @@
-#include "app/core/convert.h"
+// Conversions of a typed answer into a number of the kind the edited value has.
+#include "app/model/convert.h"
 
 #include <cerrno>
 #include <charconv>

@@ -7,7 +7,7 @@
 // token that could not be read (the opening quote of an unterminated string, the
 // backslash of a bad escape, the first character after a value where a delimiter or the
 // end was due).
-#include "app/core/json.h"
+#include "app/model/json.h"
 
 #include <charconv>
 #include <cmath>
@@ -16,9 +16,9 @@
 #include <new>
 #include <vector>
 
-#include "app/core/document.h"
-#include "app/core/numtext.h"
-#include "app/core/utf8.h"
+#include "app/model/document.h"
+#include "app/model/numtext.h"
+#include "app/model/utf8.h"
 
 namespace qv {
 

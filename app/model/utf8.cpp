@@ -1,4 +1,5 @@
-#include "app/core/utf8.h"
+// UTF-8 checks and repairs shared by the reader and the raw screen.
+#include "app/model/utf8.h"
 
 #include <cstdint>
 #include <cstring>

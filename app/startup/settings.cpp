@@ -1,11 +1,12 @@
-#include "app/core/settings.h"
+// The settings file: its place, the read at start and the write from the options screen.
+#include "app/startup/settings.h"
 
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
 
-#include "app/core/filesave.h"
-#include "app/core/json.h"
+#include "app/files/filesave.h"
+#include "app/model/json.h"
 
 namespace fs = std::filesystem;
 

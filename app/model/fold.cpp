@@ -1,12 +1,13 @@
-#include "app/core/fold.h"
+// Case folding for Find, a character at a time.
+#include "app/model/fold.h"
 
 #include <algorithm>
 #include <functional>
 
 #include <glib.h>
 
-#include "app/core/rawpos.h"
-#include "app/core/utf8.h"
+#include "app/model/rawpos.h"
+#include "app/model/utf8.h"
 
 namespace qv {
 

@@ -2,7 +2,7 @@
 // and the object's members with their index. No dependency on the GUI toolkit.
 // Copying and destruction walk the tree with an explicit stack, so a document of any
 // depth neither overflows the stack nor leaks.
-#include "app/core/value.h"
+#include "app/model/value.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <new>
 
-#include "app/core/numtext.h"
+#include "app/model/numtext.h"
 
 #if defined(__linux__)
 #include <sys/mman.h>

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/core/value.h"
+#include "app/model/value.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/value.h"
+#include "app/model/value.h"
 
 namespace qv {
 

@@ -1,4 +1,6 @@
-#include "app/core/filesave.h"
+// Reading and writing document files as bytes; a save leaves the old bytes or the new
+// ones.
+#include "app/files/filesave.h"
 
 #include <cerrno>
 #include <chrono>

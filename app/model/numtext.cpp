@@ -1,5 +1,5 @@
 // Number texts, locale-independent. No dependency on the GUI toolkit.
-#include "app/core/numtext.h"
+#include "app/model/numtext.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,10 +1,11 @@
-#include "app/core/cmdline.h"
+// The command line: options, help and version texts, and the refusals.
+#include "app/startup/cmdline.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
 
-#include "app/core/wxg.h"
+#include "app/startup/wxg.h"
 
 namespace cmdline {
 

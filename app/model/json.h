@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/value.h"
+#include "app/model/value.h"
 
 namespace qv {
 

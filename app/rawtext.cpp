@@ -125,8 +125,9 @@ void RawText::set_bytes(std::string_view text) {
     SetModEventMask(0);
     SetUndoCollection(false);
     ClearAll();
-    if (!text.empty()) Allocate(static_cast<int>(std::min<std::size_t>(text.size() + 1, INT_MAX)));
-    // The control takes a length of int at a time.
+    // The control takes a length of int at a time. A text given in one part makes its
+    // own room; asking for the room first made giving 20 MB a quarter slower.
+    if (text.size() > INT_MAX / 2) Allocate(static_cast<int>(std::min<std::size_t>(text.size() + 1, INT_MAX)));
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t part = std::min<std::size_t>(text.size() - at, INT_MAX / 2);
         AppendTextRaw(text.data() + at, static_cast<int>(part));

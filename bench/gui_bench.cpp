@@ -500,6 +500,9 @@ int main(int argc, char** argv) {
             // The control with its defaults, its caret steady as the editor's is, given
             // the printed bytes as UTF-8 the way the editor gives its text (no change
             // notices, no undo record). The printing is timed as well: the case must do it.
+            // The document printed is a copy of the one read, as the editor's is.
+            const qv::Value json = doc;
+            doc = qv::Value();
             FloorFrame floor;
             wxStyledTextCtrl* raw = nullptr;
             floor.put([&](wxWindow* p) {
@@ -516,7 +519,7 @@ int main(int argc, char** argv) {
                 settle(30);
                 timed([&] {
                     until_painted(raw, [&] {
-                        const std::string text = spaces ? qv::write_indented(doc, spaces) : qv::write_compact(doc);
+                        const std::string text = spaces ? qv::write_indented(json, spaces) : qv::write_compact(json);
                         raw->SetModEventMask(0);
                         raw->SetUndoCollection(false);
                         raw->ClearAll();

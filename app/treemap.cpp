@@ -2,6 +2,7 @@
 #include "app/treemap.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <typeinfo>
@@ -202,10 +203,19 @@ void renumber_after(wxTreeCtrl* tree, const wxTreeItemId& item, std::int64_t fir
          child = tree->GetNextChild(parent, cookie)) {
         if (child == item) {
             after = true;
-        } else if (after && tree->GetItemData(child)) {
+        } else if (after) {
             // An index's data is its decimal digits; written directly, a renumbering of
-            // a long array costs no trip through the writer per item.
-            set_item_data(tree, child, std::to_string(first++));
+            // a long array costs no trip through the writer per item, and the item's
+            // data is looked up once.
+            wxTreeItemData* data = tree->GetItemData(child);
+            if (!data) continue;
+            char digits[24];
+            const auto written = std::to_chars(digits, digits + sizeof digits, first++);
+            if (ItemData* mine = as_item_data(data)) {
+                mine->bytes.assign(digits, written.ptr);
+            } else {
+                set_item_data(tree, child, std::string(digits, written.ptr));
+            }
         }
     }
 }

@@ -173,11 +173,19 @@ void Mywin::options(wxEvent* event) {
     indent->SetFocus();
 }
 
+wxPanel* Mywin::new_screen(wxBoxSizer*& row, bool grows) {
+    auto* screen = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
+    screen->SetBackgroundColour(wxColour("white"));
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    row = new wxBoxSizer(wxHORIZONTAL);
+    column->Add(row, grows ? 1 : 0, grows ? wxEXPAND : 0, 0);
+    screen->SetSizer(column);
+    return screen;
+}
+
 void Mywin::mainscreen(const StartText& raw) {
-    panel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-    panel->SetBackgroundColour(wxColour("white"));
-    auto* vbox = new wxBoxSizer(wxVERTICAL);
-    auto* hbox1 = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* hbox1 = nullptr;
+    panel = new_screen(hbox1, true);
     // The tree alone grows with the window; the label and the buttons keep the size
     // their texts need.
     const int fixed = wxALIGN_LEFT | wxALL;
@@ -205,8 +213,6 @@ void Mywin::mainscreen(const StartText& raw) {
     add_button("Print Raw", &Mywin::printify);
     add_button("Exit!", &Mywin::endit);
 
-    vbox->Add(hbox1, 1, wxEXPAND, 0);
-    panel->SetSizer(vbox);
     content->SetFocus();
 
     if (raw.present()) {

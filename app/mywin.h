@@ -18,6 +18,8 @@
 #include "app/model/value.h"
 #include "app/rawtext.h"
 
+class wxBoxSizer;
+
 // What the raw screen starts with: the --raw text, or the bytes of the --file file.
 // A file's content counts as a start text even when it is empty.
 struct StartText {
@@ -56,6 +58,9 @@ public:
     void screen2(wxEvent* event);
     void options(wxEvent* event);
     void mainscreen(const StartText& raw = StartText());
+    // A new screen of this window: a white panel that takes keys such as Tab itself,
+    // holding one row of controls (`row`), which grows with the panel when `grows`.
+    wxPanel* new_screen(wxBoxSizer*& row, bool grows);
 
     // ---- raw text screen (app/rawscreen.cpp) ----
     void rawscreen();

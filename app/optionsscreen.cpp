@@ -11,10 +11,8 @@
 #include "platform/host.h"
 
 void Mywin::optionsscreen() {
-    optionspanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-    optionspanel->SetBackgroundColour(wxColour("white"));
-    auto* vbox = new wxBoxSizer(wxVERTICAL);
-    auto* hbox = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* hbox = nullptr;
+    optionspanel = new_screen(hbox, false);
     const int flags = wxEXPAND | wxALIGN_LEFT | wxALL;
 
     auto* label = new wxStaticText(optionspanel, wxID_ANY, "Indentation,.");
@@ -27,9 +25,6 @@ void Mywin::optionsscreen() {
     indent->SetValue(wxg::indent);
     bind_guarded(indent, wxEVT_SPINCTRL, [this](wxSpinEvent& e) { save_settings(&e); });
     hbox->Add(indent, 0, flags, 5);
-
-    vbox->Add(hbox, 0, 0, 0);
-    optionspanel->SetSizer(vbox);
 }
 
 void Mywin::save_settings(wxEvent* event) {

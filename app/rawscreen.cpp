@@ -10,10 +10,8 @@
 #include "app/wxtext.h"
 
 void Mywin::rawscreen() {
-    rawpanel = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
-    rawpanel->SetBackgroundColour(wxColour("white"));
-    auto* vbox = new wxBoxSizer(wxVERTICAL);
-    auto* hbox = new wxBoxSizer(wxHORIZONTAL);
+    wxBoxSizer* hbox = nullptr;
+    rawpanel = new_screen(hbox, true);
     // The raw text alone grows with the window; the label and the button keep the
     // size their texts need.
     const int fixed = wxALIGN_LEFT | wxALL;
@@ -28,9 +26,6 @@ void Mywin::rawscreen() {
     auto* parse = new wxButton(rawpanel, wxID_ANY, "Parse");
     bind_guarded(parse, wxEVT_BUTTON, [this](wxCommandEvent& e) { parsecontent(&e); });
     hbox->Add(parse, 0, fixed, 5);
-
-    vbox->Add(hbox, 1, wxEXPAND, 0);
-    rawpanel->SetSizer(vbox);
 }
 
 void Mywin::printify(wxEvent* event) {

@@ -34,15 +34,23 @@ own_display() {
   export DISPLAY=":$(head -n 1 "$WORK/display")"
 }
 
-# wait_window NAME: prints the id of the visible window titled exactly NAME.
-wait_window() {
+# find_window NAME [PID]: prints the id of the visible window titled exactly NAME,
+# or nothing after 30 s (a sanitizer build on a busy machine can take long to show a
+# window), or at once when process PID has ended.
+find_window() {
   local id=""
-  # Up to 30 s: a sanitizer build on a busy machine can take long to show a window.
   for _ in $(seq 1 300); do
     id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && break
+    [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && break
     sleep 0.1
   done
+  echo "$id"
+}
+# wait_window NAME: prints the id of the visible window titled exactly NAME.
+wait_window() {
+  local id
+  id=$(find_window "$1")
   [ -n "$id" ] || fail "no window \"$1\""
   echo "$id"
 }
@@ -60,10 +68,24 @@ expect_saved() {
 
 # start_editor ARGS...: runs the editor in $WORK, sets PID and WID.
 start_editor() {
-  (cd "$WORK" && HOME="$WORK" exec "$QUORVIX" "$@" >"$WORK/stdout" 2>"$WORK/stderr") &
-  PID=$!
-  WID=$(wait_window "$TITLE")
-  [ -n "$WID" ] || fail "the window did not appear"
+  for attempt in 1 2; do
+    (cd "$WORK" && HOME="$WORK" exec "$QUORVIX" "$@" >"$WORK/stdout" 2>"$WORK/stderr") &
+    PID=$!
+    WID=$(find_window "$TITLE" "$PID")
+    [ -n "$WID" ] && break
+    # Now and then the display refuses a client right after another has gone; the
+    # editor then ends at once with this message, and is started once more.
+    if [ "$attempt" = 1 ] && ! kill -0 "$PID" 2>/dev/null && grep -q "cannot start the toolkit" "$WORK/stderr"; then
+      sleep 2
+      continue
+    fi
+    break
+  done
+  if [ -z "$WID" ]; then
+    local state="still running"
+    kill -0 "$PID" 2>/dev/null || { wait "$PID"; state="ended with status $?"; }
+    fail "the window did not appear (the editor $state; its stderr: $(tail -c 2000 "$WORK/stderr"))"
+  fi
   sleep 0.5
   # Without a window manager the keyboard follows the pointer.
   eval "$(xdotool getwindowgeometry --shell "$WID")"

@@ -174,18 +174,22 @@ ItemData* as_item_data(wxTreeItemData* data) {
     return data && typeid(*data) == typeid(ItemData) ? static_cast<ItemData*>(data) : nullptr;
 }
 
-}  // namespace
-
-ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) { return as_item_data(tree->GetItemData(item)); }
-
-void set_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, std::string bytes) {
-    wxTreeItemData* old = tree->GetItemData(item);
+// Gives the item these data bytes in place of `old`, the data it holds now.
+void replace_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, wxTreeItemData* old, std::string bytes) {
     if (ItemData* mine = as_item_data(old)) {
         mine->bytes = std::move(bytes);
         return;
     }
     tree->SetItemData(item, new ItemData(std::move(bytes)));
     delete old;
+}
+
+}  // namespace
+
+ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) { return as_item_data(tree->GetItemData(item)); }
+
+void set_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, std::string bytes) {
+    replace_item_data(tree, item, tree->GetItemData(item), std::move(bytes));
 }
 
 void clear_item_data(wxTreeCtrl* tree, const wxTreeItemId& item) {
@@ -211,11 +215,7 @@ void renumber_after(wxTreeCtrl* tree, const wxTreeItemId& item, std::int64_t fir
             if (!data) continue;
             char digits[24];
             const auto written = std::to_chars(digits, digits + sizeof digits, first++);
-            if (ItemData* mine = as_item_data(data)) {
-                mine->bytes.assign(digits, written.ptr);
-            } else {
-                set_item_data(tree, child, std::string(digits, written.ptr));
-            }
+            replace_item_data(tree, child, data, std::string(digits, written.ptr));
         }
     }
 }

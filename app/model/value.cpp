@@ -22,12 +22,14 @@ namespace qv {
 void* detail::new_block_memory(std::size_t bytes) {
     void* p = ::operator new(bytes);
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // Only a block that is a mapping of its own is advised: the C library maps every
-    // request above 32 MB by itself, while advice given to a part of its heap would
-    // outlive the block and reach whatever is placed there later.
-    constexpr std::size_t kOwnMapping = std::size_t(32) << 20;
+    // A large block's aligned 2 MB stretches are advised. The C library maps such a
+    // request by itself unless earlier frees raised its threshold (up to 32 MB), and
+    // then the advice stays on that part of its heap after the block is freed: later
+    // faults there may take large pages too, which costs nothing the block did not
+    // already hold at its peak.
+    constexpr std::size_t kAdviseFrom = std::size_t(4) << 20;
     constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
-    if (bytes > kOwnMapping) {
+    if (bytes >= kAdviseFrom) {
         const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
         const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLarge - 1);
         if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);

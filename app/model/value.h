@@ -35,7 +35,7 @@ public:
 };
 
 namespace detail {
-// Memory for a block of the model (freed with ::operator delete). A very large one is
+// Memory for a block of the model (freed with ::operator delete). A large one is
 // backed by the kernel's large pages where it offers them on request: on a large
 // document a fresh page costs a fault, and these blocks are most of the memory a read
 // touches.

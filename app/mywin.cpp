@@ -151,27 +151,26 @@ void Mywin::endit(wxEvent* event) {
     platform::exit_process(0);
 }
 
-void Mywin::show_screen(wxPanel* screen) {
+void Mywin::show_screen(wxPanel* screen, wxWindow* focus) {
+    // The generic tree walks all its items whenever it gains or loses the focus, to
+    // repaint its selection, unless it is frozen. So it is frozen while its screen is
+    // hidden, and thawed only once it has the focus back, which repaints it whole: a
+    // switch of screens costs no walk over a large document, and what changed in the
+    // tree meanwhile is laid out once.
+    if (screen != panel && content && !content->IsFrozen()) content->Freeze();
     for (wxPanel* other : {panel, rawpanel, optionspanel}) {
         if (other && other != screen) other->Hide();
     }
     showpanel(screen);
+    if (focus) focus->SetFocus();
+    if (screen == panel && content && content->IsFrozen()) content->Thaw();
 }
 
-void Mywin::screen1(wxEvent* event) {
-    show_screen(panel);
-    content->SetFocus();
-}
+void Mywin::screen1(wxEvent* event) { show_screen(panel, content); }
 
-void Mywin::screen2(wxEvent* event) {
-    show_screen(rawpanel);
-    rawcontent->SetFocus();
-}
+void Mywin::screen2(wxEvent* event) { show_screen(rawpanel, rawcontent); }
 
-void Mywin::options(wxEvent* event) {
-    show_screen(optionspanel);
-    indent->SetFocus();
-}
+void Mywin::options(wxEvent* event) { show_screen(optionspanel, indent); }
 
 wxPanel* Mywin::new_screen(wxBoxSizer*& row, bool grows) {
     auto* screen = new wxPanel(this, wxWindow::NewControlId(), wxDefaultPosition, wxDefaultSize, wxWANTS_CHARS);
@@ -220,6 +219,6 @@ void Mywin::mainscreen(const StartText& raw) {
         start_parse(raw);
         screen2(nullptr);
     } else {
-        show_screen(panel);
+        show_screen(panel, nullptr);
     }
 }

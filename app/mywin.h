@@ -51,8 +51,9 @@ public:
     Mywin(wxWindow* parent, const wxString& title, const wxString& file, const StartText& raw);
     ~Mywin() override;
     void showpanel(wxPanel* panel);
-    // Hides the other screens and shows this one with a new menu bar and accelerators.
-    void show_screen(wxPanel* screen);
+    // Hides the other screens, shows this one with a new menu bar and accelerators, and
+    // gives `focus` (if any) the focus.
+    void show_screen(wxPanel* screen, wxWindow* focus);
     void endit(wxEvent* event);
     void screen1(wxEvent* event);
     void screen2(wxEvent* event);

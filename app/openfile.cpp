@@ -38,6 +38,8 @@ void Mywin::openfile(wxEvent* event) {
     rawcontent->show_bytes(bytes);
     // Ctrl+O arrives through a key press in the old tree itself, whose handler is
     // still running: the old screen is hidden now and deleted once the event is done.
+    // Frozen, the old tree does not walk its items as it loses the focus.
+    if (!content->IsFrozen()) content->Freeze();
     panel->Hide();
     wxTheApp->ScheduleForDestruction(panel);
     panel = nullptr;

@@ -101,6 +101,8 @@ protected:
     bool shown(wxWindow* w) { return w->IsShown(); }
     void expect_only(wxPanel* visible) {
         for (wxPanel* p : {win->panel, win->rawpanel, win->optionspanel}) EXPECT_EQ(shown(p), p == visible);
+        // The tree is frozen while hidden; a shown tree still frozen would never paint.
+        if (visible == win->panel) EXPECT_FALSE(win->content->IsFrozen());
     }
     void expect_one_menu() {
         wxMenuBar* bar = win->GetMenuBar();
@@ -220,6 +222,16 @@ TEST_F(MainWindow, StartTextIsParsedAndTheRawScreenShown) {
     EXPECT_EQ(top().size(), 2u);
     EXPECT_EQ(win->rawcontent->GetValue(), R"({"a": [1, 2.5, {"b": null}], "c": "x"})");
     EXPECT_EQ(wxWindow::FindFocus(), win->rawcontent);
+    // The tree was filled while its screen was hidden; shown, it lays its items out.
+    win->screen1(nullptr);
+    expect_only(win->panel);
+    settle(30);
+    wxRect first;
+    ASSERT_TRUE(win->content->GetBoundingRect(top()[0], first, true));
+    EXPECT_GT(first.GetHeight(), 0);
+    wxRect second;
+    ASSERT_TRUE(win->content->GetBoundingRect(top()[1], second, true));
+    EXPECT_GE(second.GetY(), first.GetBottom());
 }
 
 TEST_F(MainWindow, ExitEndsWithStatusZero) {

@@ -2,6 +2,7 @@
 // ones.
 #include "app/files/filesave.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -14,6 +15,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include "app/model/pages.h"
 
 namespace qv {
 
@@ -319,19 +322,27 @@ std::string read_file_bytes(const std::string& path) {
     int raw = open_regular(path, O_RDONLY);
     if (raw < 0) throw FileError("cannot open", path, errno);
     Fd fd(raw);
+    // Read straight into the string, at the size the file has now and then in steps,
+    // so that a large file's bytes are copied once, into pages advised for large
+    // pages. A file that grows or shrinks meanwhile is read to its end all the same.
     std::string bytes;
     struct stat st;
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
-    char buf[1 << 16];
+    std::size_t want = 1 << 16;
+    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;
+    bytes.reserve(want);
+    detail::advise_large_pages(bytes.data(), bytes.capacity());
+    std::size_t have = 0;
     for (;;) {
-        ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (bytes.size() - have < (1 << 12)) bytes.resize(std::max(bytes.capacity(), have + (1 << 16)));
+        ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;
             throw FileError("cannot read", path, errno);
         }
         if (n == 0) break;
-        bytes.append(buf, static_cast<std::size_t>(n));
+        have += static_cast<std::size_t>(n);
     }
+    bytes.resize(have);
     if (int err = fd.close()) throw FileError("cannot close", path, err);
     return bytes;
 }

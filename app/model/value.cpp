@@ -12,29 +12,13 @@
 #include <new>
 
 #include "app/model/numtext.h"
-
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
+#include "app/model/pages.h"
 
 namespace qv {
 
 void* detail::new_block_memory(std::size_t bytes) {
     void* p = ::operator new(bytes);
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    // A large block's aligned 2 MB stretches are advised. The C library maps such a
-    // request by itself unless earlier frees raised its threshold (up to 32 MB), and
-    // then the advice stays on that part of its heap after the block is freed: later
-    // faults there may take large pages too, which costs nothing the block did not
-    // already hold at its peak.
-    constexpr std::size_t kAdviseFrom = std::size_t(4) << 20;
-    constexpr std::uintptr_t kLarge = std::uintptr_t(2) << 20;
-    if (bytes >= kAdviseFrom) {
-        const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(p) + kLarge - 1) & ~(kLarge - 1);
-        const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(p) + bytes) & ~(kLarge - 1);
-        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-    }
-#endif
+    detail::advise_large_pages(p, bytes);
     return p;
 }
 
@@ -67,23 +51,43 @@ const char* kind_name(Kind k) {
     throw ModelError(std::string("Expected ") + want + ", found " + kind_name(have));
 }
 
-// A block of text: its size, then its bytes.
-char* new_block(std::string_view bytes) {
-    const std::size_t n = bytes.size();
-    char* b = static_cast<char*>(::operator new(sizeof(std::size_t) + n));
-    std::memcpy(b, &n, sizeof n);
-    if (n) std::memcpy(b + sizeof n, bytes.data(), n);
-    return b;
+std::uint64_t load64(const char* p) noexcept {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
-std::string_view block_text(const char* b) noexcept {
-    std::size_t n;
-    std::memcpy(&n, b, sizeof n);
-    return std::string_view(b + sizeof n, n);
+std::uint32_t load32(const char* p) noexcept {
+    std::uint32_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
 }
 
+// A multiply-and-fold over eight bytes at a time, then a final mix: names are short,
+// and the index needs only well-spread bits, not a hash that is kept anywhere.
 std::uint32_t name_hash(std::string_view s) noexcept {
-    return static_cast<std::uint32_t>(std::hash<std::string_view>{}(s));
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    const char* p = s.data();
+    const std::size_t n = s.size();
+    std::uint64_t h = (n + 1) * kMul;
+    auto fold = [&](std::uint64_t w) {
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+    };
+    if (n >= 8) {
+        std::size_t k = 0;
+        for (; k + 8 < n; k += 8) fold(load64(p + k));
+        fold(load64(p + n - 8));  // the last eight bytes, overlapping the word before
+    } else if (n >= 4) {
+        fold(load32(p) | std::uint64_t(load32(p + n - 4)) << 32);
+    } else if (n) {
+        fold(std::uint64_t(std::uint8_t(p[0])) | std::uint64_t(std::uint8_t(p[n / 2])) << 8 |
+             std::uint64_t(std::uint8_t(p[n - 1])) << 16);
+    }
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
 }
 
 // Moves the bytes of `n` values from `from` to `to` and leaves the sources null.
@@ -230,14 +234,19 @@ struct ObjectIndex {
     std::uint32_t slots;
     Slot slot[1];
 
+    // Asked of the C library zeroed: pages it maps fresh are zero already, so a large
+    // index is not written twice before its first slot is filled.
     static ObjectIndex* make(std::size_t room) {
         const std::size_t n = room + room / 2 + 1;
-        auto* ix = static_cast<ObjectIndex*>(detail::new_block_memory(sizeof(ObjectIndex) + (n - 1) * sizeof(Slot)));
+        const std::size_t bytes = sizeof(ObjectIndex) + (n - 1) * sizeof(Slot);
+        auto* ix = static_cast<ObjectIndex*>(std::calloc(1, bytes));
+        if (!ix) throw std::bad_alloc();
+        detail::advise_large_pages(ix, bytes);
         ix->room = static_cast<std::uint32_t>(room);
         ix->slots = static_cast<std::uint32_t>(n);
-        std::memset(static_cast<void*>(ix->slot), 0, n * sizeof(Slot));
         return ix;
     }
+    static void free(void* ix) noexcept { std::free(ix); }
     std::uint32_t home(std::uint32_t hash) const noexcept {
         return static_cast<std::uint32_t>((static_cast<std::uint64_t>(hash) * slots) >> 32);
     }
@@ -246,6 +255,18 @@ struct ObjectIndex {
         std::uint32_t i = home(hash);
         while (slot[i].pos1) i = next(i);
         slot[i] = Slot{pos + 1, hash};
+    }
+    // The member of `m` with this name; or, when there is none, -1 after the name is
+    // entered for position `pos`, in the slot where the search ended.
+    std::ptrdiff_t find_or_add(const Member* m, std::string_view name, std::uint32_t hash, std::uint32_t pos) noexcept {
+        for (std::uint32_t i = home(hash);; i = next(i)) {
+            Slot& s = slot[i];
+            if (!s.pos1) {
+                s = Slot{pos + 1, hash};
+                return -1;
+            }
+            if (s.hash == hash && m[s.pos1 - 1].first.view() == name) return s.pos1 - 1;
+        }
     }
     // The member of `m` with this name, or -1.
     std::ptrdiff_t find(const Member* m, std::string_view name, std::uint32_t hash) const noexcept;
@@ -286,7 +307,7 @@ void Object::grow(std::size_t capacity) {
     if (rep_) {
         rep->size = rep_->size;
         std::memcpy(static_cast<void*>(rep + 1), static_cast<const void*>(members()), rep_->size * sizeof(Member));
-        ::operator delete(rep_->index);
+        ObjectIndex::free(rep_->index);
         ::operator delete(rep_);
     }
     rep_ = rep;
@@ -294,7 +315,7 @@ void Object::grow(std::size_t capacity) {
 }
 
 void Object::rebuild_index(std::size_t room) {
-    ::operator delete(rep_->index);
+    ObjectIndex::free(rep_->index);
     rep_->index = nullptr;
     if (room < kIndexFrom) return;
     ObjectIndex* ix = ObjectIndex::make(room);
@@ -409,7 +430,7 @@ Object::~Object() {
     if (!rep_) return;
     Member* m = members();
     for (std::uint32_t k = 0; k < rep_->size; ++k) m[k].~Member();
-    ::operator delete(rep_->index);
+    ObjectIndex::free(rep_->index);
     ::operator delete(rep_);
 }
 
@@ -436,7 +457,6 @@ std::uint32_t place_members(Member* m, Value* pairs, std::size_t count, ObjectIn
         Value* name = pairs + 2 * k;
         const std::string_view text = name->str();
         std::ptrdiff_t found = -1;
-        std::uint32_t hash = 0;
         if (!ix) {
             for (std::uint32_t j = 0; j < size; ++j)
                 if (m[j].first.view() == text) {
@@ -444,9 +464,9 @@ std::uint32_t place_members(Member* m, Value* pairs, std::size_t count, ObjectIn
                     break;
                 }
         } else {
-            hash = ahead[k % kAhead];
+            const std::uint32_t hash = ahead[k % kAhead];
             if (k + kAhead < count) hash_of(k + kAhead);
-            found = ix->find(m, text, hash);
+            found = ix->find_or_add(m, text, hash, size);
         }
         if (found >= 0) {
             m[found].second = std::move(name[1]);
@@ -455,7 +475,6 @@ std::uint32_t place_members(Member* m, Value* pairs, std::size_t count, ObjectIn
         }
         Value* to = reinterpret_cast<Value*>(m + size);
         if (to != name) relocate(to, name, 2);
-        if (ix) ix->add(size, hash);
         ++size;
     }
     return size;
@@ -520,13 +539,20 @@ void Value::set_text(std::string_view bytes) {
         if (!bytes.empty()) std::memcpy(s_.text, bytes.data(), bytes.size());
         return;
     }
+    const std::uint64_t n = bytes.size();
+    if (n >> (8 * sizeof w_.block_size)) throw std::length_error("text too long");
+    char* b = static_cast<char*>(::operator new(n));
+    std::memcpy(b, bytes.data(), n);
     w_.aux = kind() == Kind::String ? kLong : 1;
-    w_.block = new_block(bytes);
+    w_.block = b;
+    for (std::size_t k = 0; k < sizeof w_.block_size; ++k) w_.block_size[k] = static_cast<std::uint8_t>(n >> (8 * k));
 }
 
 std::string_view Value::text() const noexcept {
     if (kind() == Kind::String && s_.size != kLong) return std::string_view(s_.text, s_.size);
-    return block_text(w_.block);
+    std::uint64_t n = 0;
+    for (std::size_t k = 0; k < sizeof w_.block_size; ++k) n |= std::uint64_t(w_.block_size[k]) << (8 * k);
+    return std::string_view(w_.block, n);
 }
 
 Array& Value::array_ref() noexcept { return *std::launder(reinterpret_cast<Array*>(w_.container)); }

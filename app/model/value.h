@@ -35,10 +35,8 @@ public:
 };
 
 namespace detail {
-// Memory for a block of the model (freed with ::operator delete). A large one is
-// backed by the kernel's large pages where it offers them on request: on a large
-// document a fresh page costs a fault, and these blocks are most of the memory a read
-// touches.
+// Memory for a block of the model (freed with ::operator delete); a large one is
+// advised for large pages.
 void* new_block_memory(std::size_t bytes);
 
 // The head of an array's or object's block, the size of one value: the block of the
@@ -308,11 +306,14 @@ private:
     struct Word {
         Kind kind;
         std::uint8_t aux;  // String: kLong; Integer: 1 when held as decimal text
-        std::uint8_t unused[6];
+        // The size of a block's bytes, so the block holds nothing else: for the many
+        // names and strings a little longer than kInline, that keeps the allocation in
+        // the C library's smallest chunk.
+        std::uint8_t block_size[6];
         union {
             std::int64_t i;
             double d;
-            char* block;  // a long String, or the digits of a big Integer: [size_t size][bytes]
+            char* block;  // a long String, or the digits of a big Integer: block_size bytes
             alignas(void*) unsigned char container[sizeof(void*)];  // an Array or Object, built in place
         };
     };

@@ -229,6 +229,22 @@ TEST_F(FileSave, OnlyRegularFilesAreSaved) {
     EXPECT_EQ(entries(dir), 3u);
 }
 
+// The read goes straight into the string at the size the file reports, then in steps:
+// every byte comes back whatever the size, also where the size reported is 0.
+TEST_F(FileSave, ReadingGivesEveryByteOfTheFile) {
+    for (std::size_t n : {0, 1, 4095, 65536, 65537, 300001}) {
+        std::string bytes(n, '\0');
+        for (std::size_t k = 0; k < n; ++k) bytes[k] = static_cast<char>('a' + k * 7 % 26);
+        const std::string p = file("size-" + std::to_string(n) + ".json");
+        put(p, bytes);
+        EXPECT_EQ(content(p), bytes) << n;
+    }
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    const std::string cmdline((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(cmdline.empty());
+    EXPECT_EQ(content("/proc/self/cmdline"), cmdline);
+}
+
 TEST_F(FileSave, ReadingAMissingFileFails) {
     EXPECT_THROW(qv::read_file_bytes(file("missing.json")), std::runtime_error);
 }

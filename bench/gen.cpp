@@ -4,7 +4,8 @@
 //   qvbench_gen nested  OUT BYTES   arrays of objects with strings, integers, floats
 //                                   and nested arrays, about BYTES long
 //   qvbench_gen object  OUT N       an object of N members (name -> small integer)
-//   qvbench_gen names   OUT N       an array of the same N names as strings
+//   qvbench_gen pairs   OUT N       an array of the object's N names and N values in
+//                                   turn: the same bytes, with commas for its colons
 //   qvbench_gen ints    OUT N       an array of N small integers
 //   qvbench_gen strings OUT N       a flat array of N strings
 //   qvbench_gen cjk     OUT BYTES   records like nested, their texts mostly CJK, about
@@ -109,7 +110,7 @@ std::string name(std::uint64_t i) {
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: qvbench_gen nested|object|names|ints|strings OUT SIZE\n");
+        std::fprintf(stderr, "usage: qvbench_gen nested|object|pairs|ints|strings OUT SIZE\n");
         return 2;
     }
     const std::string kind = argv[1];
@@ -132,13 +133,13 @@ int main(int argc, char** argv) {
             out += ']';
         }
         out += ']';
-    } else if (kind == "object" || kind == "names") {
+    } else if (kind == "object" || kind == "pairs") {
         const bool object = kind == "object";
         out += object ? '{' : '[';
         for (std::uint64_t i = 0; i < n; ++i) {
             if (i) out += ',';
             out += '"' + name(i) + '"';
-            if (object) out += ':' + std::to_string(i % 1000);
+            out += (object ? ':' : ',') + std::to_string(i % 1000);
         }
         out += object ? '}' : ']';
     } else if (kind == "ints") {

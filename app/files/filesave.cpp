@@ -333,7 +333,7 @@ std::string read_file_bytes(const std::string& path) {
     detail::advise_large_pages(bytes.data(), bytes.capacity());
     std::size_t have = 0;
     for (;;) {
-        if (bytes.size() - have < (1 << 12)) bytes.resize(std::max(bytes.capacity(), have + (1 << 16)));
+        if (have == bytes.size()) bytes.resize(std::max(bytes.capacity(), have + (1 << 16)));
         ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
         if (n < 0) {
             if (errno == EINTR) continue;

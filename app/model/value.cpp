@@ -7,12 +7,16 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <new>
+#include <vector>
 
 #include "app/model/numtext.h"
 #include "app/model/pages.h"
+#include "app/model/pool.h"
 
 namespace qv {
 
@@ -107,11 +111,17 @@ constexpr std::size_t kMaxItems = std::numeric_limits<std::uint32_t>::max() / 2;
 // A block for `capacity` items of `item` bytes, its head set to hold `size` of them.
 detail::Block* new_container_block(std::size_t capacity, std::size_t item) {
     if (capacity > kMaxItems) throw std::length_error("too many items in one container");
-    auto* rep = static_cast<detail::Block*>(detail::new_block_memory(sizeof(detail::Block) + capacity * item));
+    const std::size_t bytes = sizeof(detail::Block) + capacity * item;
+    auto* rep = static_cast<detail::Block*>(bytes <= detail::kPoolMax ? detail::pool_alloc(bytes)
+                                                                      : detail::new_block_memory(bytes));
     rep->size = 0;
     rep->capacity = static_cast<std::uint32_t>(capacity);
     rep->index = nullptr;
     return rep;
+}
+
+void free_container_block(detail::Block* rep, std::size_t item) noexcept {
+    if (rep) detail::free_small_block(rep, sizeof(detail::Block) + std::size_t(rep->capacity) * item);
 }
 
 }  // namespace
@@ -147,7 +157,7 @@ Array& Array::operator=(Array&& other) noexcept {
 
 Array::~Array() {
     clear();
-    ::operator delete(rep_);
+    free_container_block(rep_, sizeof(Value));
 }
 
 void Array::grow(std::size_t capacity) {
@@ -155,7 +165,7 @@ void Array::grow(std::size_t capacity) {
     if (rep_) {
         rep->size = rep_->size;
         std::memcpy(static_cast<void*>(rep + 1), static_cast<const void*>(data()), rep_->size * sizeof(Value));
-        ::operator delete(rep_);
+        free_container_block(rep_, sizeof(Value));
     }
     rep_ = rep;
 }
@@ -308,10 +318,15 @@ void Object::grow(std::size_t capacity) {
         rep->size = rep_->size;
         std::memcpy(static_cast<void*>(rep + 1), static_cast<const void*>(members()), rep_->size * sizeof(Member));
         ObjectIndex::free(rep_->index);
-        ::operator delete(rep_);
+        free_container_block(rep_, sizeof(Member));
     }
     rep_ = rep;
-    rebuild_index(capacity);
+}
+
+void Object::drop_index() noexcept {
+    if (!rep_) return;
+    ObjectIndex::free(rep_->index);
+    rep_->index = nullptr;
 }
 
 void Object::rebuild_index(std::size_t room) {
@@ -328,9 +343,15 @@ void Object::reserve(std::size_t n) {
     if (n > (rep_ ? rep_->capacity : 0)) grow(n);
 }
 
+std::uint32_t Object::lookup_hash(std::string_view name) const noexcept {
+    return rep_ && (rep_->index || wants_index()) ? name_hash(name) : 0;
+}
+
 std::ptrdiff_t Object::position(std::string_view name, std::uint32_t hash) const {
     if (!rep_) return -1;
     const Member* m = members();
+    // The object's own memory changes, not its members: the index is a cache of them.
+    if (!rep_->index && wants_index()) const_cast<Object*>(this)->rebuild_index(rep_->capacity);
     if (const ObjectIndex* ix = index_of(rep_)) return ix->find(m, name, hash);
     for (std::uint32_t k = 0; k < rep_->size; ++k)
         if (m[k].first.view() == name) return k;
@@ -346,7 +367,7 @@ Member& Object::append(Value&& name, Value&& value, std::uint32_t hash) {
     ++rep_->size;
     ObjectIndex* ix = index_of(rep_);
     if (ix && rep_->size > ix->room) {
-        rebuild_index(rep_->capacity);
+        drop_index();
     } else if (ix) {
         ix->add(k, hash);
     }
@@ -354,12 +375,12 @@ Member& Object::append(Value&& name, Value&& value, std::uint32_t hash) {
 }
 
 Object::iterator Object::find(std::string_view name) {
-    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
+    const std::ptrdiff_t p = position(name, lookup_hash(name));
     return p < 0 ? end() : iterator(members() + p);
 }
 
 Object::const_iterator Object::find(std::string_view name) const {
-    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
+    const std::ptrdiff_t p = position(name, lookup_hash(name));
     return p < 0 ? end() : const_iterator(members() + p);
 }
 
@@ -393,14 +414,14 @@ std::pair<Object::iterator, bool> Object::insert(std::pair<std::string, Value> m
 }
 
 std::size_t Object::erase(std::string_view name) {
-    const std::ptrdiff_t p = position(name, index_of(rep_) ? name_hash(name) : 0);
+    const std::ptrdiff_t p = position(name, lookup_hash(name));
     if (p < 0) return 0;
     Member* m = members();
     m[p].~Member();
     const std::size_t after = rep_->size - static_cast<std::size_t>(p) - 1;
     std::memmove(static_cast<void*>(m + p), static_cast<const void*>(m + p + 1), after * sizeof(Member));
     --rep_->size;
-    if (ObjectIndex* ix = index_of(rep_)) rebuild_index(ix->room);
+    drop_index();  // the members after it moved
     return 1;
 }
 
@@ -431,12 +452,60 @@ Object::~Object() {
     Member* m = members();
     for (std::uint32_t k = 0; k < rep_->size; ++k) m[k].~Member();
     ObjectIndex::free(rep_->index);
-    ::operator delete(rep_);
+    free_container_block(rep_, sizeof(Member));
 }
 
 // ------------------------------------------------------------------------- Builder
 
 namespace {
+
+// True when no two of the `count` members of `m` have the same name, for a large
+// object read whole. The names' hashes are sorted by their top bits into parts, and
+// each part is checked in a small table that stays in the cache: names are compared
+// only where their hashes agree.
+bool names_unique(const Member* m, std::size_t count) {
+    constexpr unsigned kBits = 8;
+    constexpr std::size_t kParts = std::size_t(1) << kBits;
+    // The hashes in member order, then the entries sorted by part: the hash above, the
+    // member's position + 1 below (0 marks an empty slot of the table).
+    const std::size_t bytes = count * (sizeof(std::uint32_t) + sizeof(std::uint64_t));
+    std::unique_ptr<void, void (*)(void*)> keep(detail::new_block_memory(bytes), [](void* b) { ::operator delete(b); });
+    auto* sorted = static_cast<std::uint64_t*>(keep.get());
+    auto* hashes = reinterpret_cast<std::uint32_t*>(sorted + count);
+    std::vector<std::size_t> start(kParts + 1, 0);
+    for (std::size_t k = 0; k < count; ++k) {
+        hashes[k] = name_hash(m[k].first.view());
+        ++start[(hashes[k] >> (32 - kBits)) + 1];
+    }
+    std::size_t largest = 0;
+    for (std::size_t p = 0; p < kParts; ++p) {
+        largest = std::max(largest, start[p + 1]);
+        start[p + 1] += start[p];
+    }
+    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+    for (std::size_t k = 0; k < count; ++k)
+        sorted[fill[hashes[k] >> (32 - kBits)]++] = std::uint64_t(hashes[k]) << 32 | (k + 1);
+    std::size_t slots = 16;
+    while (slots < 2 * largest) slots *= 2;
+    std::vector<std::uint64_t> table(slots);
+    for (std::size_t p = 0; p < kParts; ++p) {
+        if (p) std::fill(table.begin(), table.end(), 0);
+        for (std::size_t e = start[p]; e < start[p + 1]; ++e) {
+            const std::uint64_t entry = sorted[e];
+            const std::uint32_t hash = static_cast<std::uint32_t>(entry >> 32);
+            for (std::size_t i = hash & (slots - 1);; i = (i + 1) & (slots - 1)) {
+                if (!table[i]) {
+                    table[i] = entry;
+                    break;
+                }
+                if (table[i] >> 32 == hash &&
+                    m[std::uint32_t(table[i]) - 1].first.view() == m[std::uint32_t(entry) - 1].first.view())
+                    return false;
+            }
+        }
+    }
+    return true;
+}
 
 // Places the members read from `pairs` into `m`, which may be `pairs` itself: a member
 // is never written after the place it is read from. Returns how many were placed.
@@ -492,11 +561,27 @@ Value Builder::array(Value* items, std::size_t count) {
     return Value::array(std::move(a));
 }
 
+// Most large objects have no name twice: their members then stand as they were read,
+// and their index waits for the first lookup. Otherwise the members are placed one
+// by one, which keeps a name's first place and its last value.
+constexpr std::size_t kCheckedFrom = std::size_t(1) << 16;
+
 Value Builder::object(Value* pairs, std::size_t members) {
     Object o;
     if (members) {
         o.grow(members);
-        o.rep_->size = place_members(o.members(), pairs, members, index_of(o.rep_));
+        Member* m = o.members();
+        if (members >= kCheckedFrom) {
+            relocate(reinterpret_cast<Value*>(m), pairs, 2 * members);
+            pairs = reinterpret_cast<Value*>(m);
+            o.rep_->size = static_cast<std::uint32_t>(members);  // owned from here
+            if (names_unique(m, members)) return Value::object(std::move(o));
+            o.rep_->index = ObjectIndex::make(members);  // should this fail, the object frees them
+            o.rep_->size = 0;
+        } else {
+            o.rebuild_index(members);
+        }
+        o.rep_->size = place_members(m, pairs, members, index_of(o.rep_));
     }
     return Value::object(std::move(o));
 }
@@ -516,10 +601,14 @@ Value Builder::adopt_object(void* block, std::size_t members, std::size_t slots)
     o.rep_->size = 0;
     o.rep_->capacity = static_cast<std::uint32_t>(std::min(slots / 2, kMaxItems));
     o.rep_->index = nullptr;
-    // From here the object owns the block: should the index not be made, the
-    // members not yet placed are still freed with the scratch items.
+    // From here the object owns the block: should the check or the index fail for
+    // want of memory, the members not yet placed are still freed with the scratch items.
     Value* pairs = reinterpret_cast<Value*>(o.members());
     try {
+        if (members >= kCheckedFrom && names_unique(o.members(), members)) {
+            o.rep_->size = static_cast<std::uint32_t>(members);
+            return Value::object(std::move(o));
+        }
         o.rebuild_index(members);
     } catch (...) {
         for (std::size_t k = 0; k < 2 * members; ++k) pairs[k].~Value();
@@ -541,7 +630,7 @@ void Value::set_text(std::string_view bytes) {
     }
     const std::uint64_t n = bytes.size();
     if (n >> (8 * sizeof w_.block_size)) throw std::length_error("text too long");
-    char* b = static_cast<char*>(::operator new(n));
+    char* b = static_cast<char*>(detail::small_block(n));
     std::memcpy(b, bytes.data(), n);
     w_.aux = kind() == Kind::String ? kLong : 1;
     w_.block = b;
@@ -663,10 +752,10 @@ void take_container_children(Value& v, std::vector<Value>& pending) {
 void Value::release() noexcept {
     switch (kind()) {
         case Kind::String:
-            if (s_.size == kLong) ::operator delete(w_.block);
+            if (s_.size == kLong) detail::free_small_block(w_.block, text().size());
             break;
         case Kind::Integer:
-            if (w_.aux) ::operator delete(w_.block);
+            if (w_.aux) detail::free_small_block(w_.block, text().size());
             break;
         case Kind::Array:
         case Kind::Object: {

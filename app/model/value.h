@@ -123,7 +123,11 @@ private:
 
 // An object's members in insertion order. Small objects are searched member by
 // member (never more than kIndexFrom - 1 of them); larger ones keep a hash index, so a
-// lookup by name never walks a long object and reading one is never quadratic.
+// lookup by name never walks a long object and reading one is never quadratic. The
+// index is made at the first lookup by name after a read, a copy, a growth or an
+// erase, so an object that is only read and shown never pays for it. A lookup may
+// thus change the object's own memory: like every use of the model, lookups belong
+// to one thread.
 class Object {
 public:
     static constexpr std::size_t kIndexFrom = 17;
@@ -215,11 +219,15 @@ private:
 
     Member* members() const noexcept;
     std::ptrdiff_t position(std::string_view name, std::uint32_t hash) const;
+    bool wants_index() const noexcept { return size() >= kIndexFrom; }
+    // The hash a lookup of `name` needs: none where the object is searched member by member.
+    std::uint32_t lookup_hash(std::string_view name) const noexcept;
     // Appends a member whose name is known to be new, growing as needed.
     Member& append(Value&& name, Value&& value, std::uint32_t hash);
     void grow(std::size_t capacity);
     // An index with room for `members` members, or none for a small object.
     void rebuild_index(std::size_t members);
+    void drop_index() noexcept;
 };
 
 // Moves of values are moves of their 16 bytes: nothing in a value points at itself.

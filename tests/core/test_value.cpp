@@ -213,6 +213,37 @@ TEST(Value, ObjectsKeepOrderAndFindEveryNameAtEverySize) {
     }
 }
 
+// A large object read whole is checked for names met twice without its index, which
+// waits for the first lookup; a growth or an erase drops it again.
+TEST(Value, LargeObjectsReadWholeKeepEachNameOnce) {
+    const std::size_t n = 70000;
+    auto name = [](std::size_t i) { return "member name " + std::to_string(i); };
+    for (bool twice : {false, true}) {
+        for (bool inside : {false, true}) {  // the document itself, or inside an array
+            SCOPED_TRACE(std::to_string(twice) + std::to_string(inside));
+            std::string text = inside ? "[{" : "{";
+            for (std::size_t i = 0; i < n; ++i) text += (i ? ",\"" : "\"") + name(i) + "\":" + std::to_string(i);
+            if (twice) text += ",\"" + name(5) + "\":-1,\"" + name(n - 1) + "\":-2";
+            text += inside ? "}]" : "}";
+            Value v = qv::parse(text);
+            qv::Object& o = inside ? v.as_array()[0].as_object() : v.as_object();
+            ASSERT_EQ(o.size(), n);
+            EXPECT_EQ(o.begin()->first, name(0));
+            EXPECT_EQ((o.end() - 1)->first, name(n - 1));
+            EXPECT_EQ(o.at(name(5)).as_int64(), twice ? -1 : 5);
+            EXPECT_EQ(o.at(name(n - 1)).as_int64(), twice ? -2 : static_cast<std::int64_t>(n - 1));
+            for (std::size_t i = 0; i < n; i += 997) EXPECT_EQ(o.find(name(i)) - o.begin(), static_cast<std::ptrdiff_t>(i));
+            EXPECT_EQ(o.count("member name"), 0u);
+            EXPECT_TRUE(o.insert_or_assign("new", Value::integer(1)).second);
+            EXPECT_EQ(o.erase(name(0)), 1u);
+            EXPECT_EQ(o.find(name(1)) - o.begin(), 0);
+            EXPECT_EQ(o.find("new") - o.begin(), static_cast<std::ptrdiff_t>(n - 1));
+            const qv::Object copy = o;
+            EXPECT_EQ(copy.find(name(n - 1)) - copy.begin(), static_cast<std::ptrdiff_t>(n - 2));
+        }
+    }
+}
+
 TEST(Value, StringsOfEveryLengthKeepTheirBytes) {
     // Around the longest string a value holds in place, as values and as member names,
     // with escapes and lone surrogates among the bytes.
@@ -235,6 +266,17 @@ TEST(Value, StringsOfEveryLengthKeepTheirBytes) {
             EXPECT_EQ(o.as_object().at(t).str(), t);
             EXPECT_EQ(qv::write_compact(o), text);
         }
+    }
+    // Around the sizes where the model's small blocks change class or give way to the
+    // C library's: each string freed and made again keeps its own bytes.
+    std::vector<Value> kept;
+    for (std::size_t n : {15u, 16u, 17u, 31u, 32u, 33u, 1023u, 1024u, 1025u, 5000u}) {
+        for (int round = 0; round < 2; ++round) {
+            std::vector<Value> made;
+            for (char c = 'a'; c < 'e'; ++c) made.push_back(Value::string(std::string(n, c)));
+            if (round) kept = std::move(made);
+        }
+        for (std::size_t k = 0; k < kept.size(); ++k) EXPECT_EQ(kept[k].str(), std::string(n, static_cast<char>('a' + k)));
     }
     EXPECT_EQ(qv::parse(R"("\u0041bcdefghijklmnop")").str(), "Abcdefghijklmnop");
     EXPECT_EQ(qv::parse(R"("tab\there")").str(), "tab\there");

@@ -1,0 +1,111 @@
+#include "app/model/pool.h"
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "app/model/pages.h"
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define QV_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define QV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define QV_POISON(p, n) ((void)(p), (void)(n))
+#define QV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace qv::detail {
+
+namespace {
+
+constexpr std::size_t kGrain = 16;
+constexpr std::size_t kClasses = kPoolMax / kGrain;
+constexpr std::size_t kChunk = std::size_t(8) << 20;
+
+// A chunk mapped from the kernel on a 2 MB boundary, so that all of it can take large
+// pages: from the C library's heap it would start anywhere, and its pages would be
+// taken one by one.
+char* new_chunk() {
+#if defined(__linux__)
+    constexpr std::size_t kAlign = std::size_t(2) << 20;
+    void* m = ::mmap(nullptr, kChunk + kAlign, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t from = (at + kAlign - 1) & ~(kAlign - 1);
+    if (from > at) ::munmap(m, from - at);
+    if (from + kChunk < at + kChunk + kAlign) ::munmap(reinterpret_cast<void*>(from + kChunk), at + kAlign - from);
+    char* c = reinterpret_cast<char*>(from);
+    advise_large_pages(c, kChunk);
+    return c;
+#else
+    return static_cast<char*>(::operator new(kChunk));
+#endif
+}
+
+// Every chunk stays held until the process ends, listed here so that none counts as
+// lost; a freed block waits on its class's list for the next block of that class.
+struct Chunks {
+    std::mutex lock;
+    std::vector<void*> all;
+};
+
+Chunks& chunks() {
+    static Chunks* c = new Chunks;  // never destroyed: blocks may be freed at exit
+    return *c;
+}
+
+// Each thread carves its own chunks and keeps its own lists; a block freed on another
+// thread than the one that made it joins that thread's list.
+struct Pool {
+    char* next = nullptr;
+    char* end = nullptr;
+    void* free_list[kClasses] = {};
+
+    void* carve(std::size_t size) {
+        if (static_cast<std::size_t>(end - next) < size) {
+            char* c = new_chunk();
+            {
+                std::lock_guard<std::mutex> g(chunks().lock);
+                chunks().all.push_back(c);
+            }
+            QV_POISON(c, kChunk);
+            next = c;
+            end = c + kChunk;
+        }
+        void* p = next;
+        next += size;
+        return p;
+    }
+};
+
+thread_local Pool pool;
+
+}  // namespace
+
+void* pool_alloc(std::size_t bytes) {
+    const std::size_t k = (bytes + kGrain - 1) / kGrain - (bytes != 0);
+    void* p = pool.free_list[k];
+    if (p) {
+        QV_UNPOISON(p, (k + 1) * kGrain);
+        pool.free_list[k] = *static_cast<void**>(p);
+    } else {
+        p = pool.carve((k + 1) * kGrain);
+        QV_UNPOISON(p, (k + 1) * kGrain);
+    }
+    return p;
+}
+
+void pool_free(void* p, std::size_t bytes) noexcept {
+    if (!p) return;
+    const std::size_t k = (bytes + kGrain - 1) / kGrain - (bytes != 0);
+    *static_cast<void**>(p) = pool.free_list[k];
+    pool.free_list[k] = p;
+    QV_POISON(static_cast<char*>(p) + sizeof(void*), (k + 1) * kGrain - sizeof(void*));
+}
+
+}  // namespace qv::detail

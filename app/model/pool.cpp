@@ -1,8 +1,6 @@
 #include "app/model/pool.h"
 
 #include <cstdint>
-#include <mutex>
-#include <vector>
 
 #include "app/model/pages.h"
 
@@ -47,20 +45,10 @@ char* new_chunk() {
 #endif
 }
 
-// Every chunk stays held until the process ends, listed here so that none counts as
-// lost; a freed block waits on its class's list for the next block of that class.
-struct Chunks {
-    std::mutex lock;
-    std::vector<void*> all;
-};
-
-Chunks& chunks() {
-    static Chunks* c = new Chunks;  // never destroyed: blocks may be freed at exit
-    return *c;
-}
-
-// Each thread carves its own chunks and keeps its own lists; a block freed on another
-// thread than the one that made it joins that thread's list.
+// Chunks stay mapped until the process ends; a freed block waits on its class's list
+// for the next block of that class. Each thread carves its own chunks and keeps its
+// own lists: a block freed on another thread than the one that made it joins that
+// thread's list.
 struct Pool {
     char* next = nullptr;
     char* end = nullptr;
@@ -69,10 +57,6 @@ struct Pool {
     void* carve(std::size_t size) {
         if (static_cast<std::size_t>(end - next) < size) {
             char* c = new_chunk();
-            {
-                std::lock_guard<std::mutex> g(chunks().lock);
-                chunks().all.push_back(c);
-            }
             QV_POISON(c, kChunk);
             next = c;
             end = c + kChunk;

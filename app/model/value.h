@@ -314,9 +314,8 @@ private:
     struct Word {
         Kind kind;
         std::uint8_t aux;  // String: kLong; Integer: 1 when held as decimal text
-        // The size of a block's bytes, so the block holds nothing else: for the many
-        // names and strings a little longer than kInline, that keeps the allocation in
-        // the C library's smallest chunk.
+        // The size of a block's bytes, so the block holds nothing else: the many
+        // names and strings a little longer than kInline take the smallest blocks.
         std::uint8_t block_size[6];
         union {
             std::int64_t i;

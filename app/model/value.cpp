@@ -5,6 +5,7 @@
 #include "app/model/value.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/model/numtext.h"
@@ -459,52 +462,92 @@ Object::~Object() {
 
 namespace {
 
+// Runs `share(t)` for each t below `shares`, on threads of their own but the first;
+// where no thread can be started, the shares left run here.
+template <class Share>
+void in_parallel(std::size_t shares, const Share& share) {
+    std::vector<std::thread> threads;
+    threads.reserve(shares);
+    std::size_t t = 1;
+    try {
+        for (; t < shares; ++t) threads.emplace_back(share, t);
+    } catch (const std::system_error&) {
+    }
+    share(0);
+    for (std::size_t rest = t; rest < shares; ++rest) share(rest);
+    for (std::thread& th : threads) th.join();
+}
+
 // True when no two of the `count` members of `m` have the same name, for a large
 // object read whole. The names' hashes are sorted by their top bits into parts, and
-// each part is checked in a small table that stays in the cache: names are compared
-// only where their hashes agree.
+// each part is checked in a small table that stays in the cache (one table for all
+// would not, and each probe would wait on memory): names are compared only where
+// their hashes agree. The names are read, never changed, so slices of them and the
+// parts are shared out over the machine's cores.
 bool names_unique(const Member* m, std::size_t count) {
     constexpr unsigned kBits = 8;
     constexpr std::size_t kParts = std::size_t(1) << kBits;
+    constexpr std::size_t kPerShare = std::size_t(1) << 16;
+    const std::size_t shares =
+        std::max<std::size_t>(1, std::min<std::size_t>({std::thread::hardware_concurrency(), 8, count / kPerShare}));
+    auto slice = [&](std::size_t t) { return std::make_pair(count * t / shares, count * (t + 1) / shares); };
     // The hashes in member order, then the entries sorted by part: the hash above, the
-    // member's position + 1 below (0 marks an empty slot of the table).
+    // member's position + 1 below (0 marks an empty slot of a table).
     const std::size_t bytes = count * (sizeof(std::uint32_t) + sizeof(std::uint64_t));
     std::unique_ptr<void, void (*)(void*)> keep(detail::new_block_memory(bytes), [](void* b) { ::operator delete(b); });
     auto* sorted = static_cast<std::uint64_t*>(keep.get());
     auto* hashes = reinterpret_cast<std::uint32_t*>(sorted + count);
+    // Each share's count of names in each part, then where its names of that part go.
+    std::vector<std::size_t> at(shares * kParts, 0);
+    in_parallel(shares, [&](std::size_t t) {
+        std::size_t* mine = at.data() + t * kParts;
+        for (auto [k, end] = slice(t); k < end; ++k) {
+            hashes[k] = name_hash(m[k].first.view());
+            ++mine[hashes[k] >> (32 - kBits)];
+        }
+    });
     std::vector<std::size_t> start(kParts + 1, 0);
-    for (std::size_t k = 0; k < count; ++k) {
-        hashes[k] = name_hash(m[k].first.view());
-        ++start[(hashes[k] >> (32 - kBits)) + 1];
-    }
     std::size_t largest = 0;
-    for (std::size_t p = 0; p < kParts; ++p) {
-        largest = std::max(largest, start[p + 1]);
-        start[p + 1] += start[p];
+    for (std::size_t p = 0, next = 0; p < kParts; ++p) {
+        start[p] = next;
+        for (std::size_t t = 0; t < shares; ++t) {
+            const std::size_t n = at[t * kParts + p];
+            at[t * kParts + p] = next;
+            next += n;
+        }
+        largest = std::max(largest, next - start[p]);
+        start[p + 1] = next;
     }
-    std::vector<std::size_t> fill(start.begin(), start.end() - 1);
-    for (std::size_t k = 0; k < count; ++k)
-        sorted[fill[hashes[k] >> (32 - kBits)]++] = std::uint64_t(hashes[k]) << 32 | (k + 1);
+    in_parallel(shares, [&](std::size_t t) {
+        std::size_t* mine = at.data() + t * kParts;
+        for (auto [k, end] = slice(t); k < end; ++k)
+            sorted[mine[hashes[k] >> (32 - kBits)]++] = std::uint64_t(hashes[k]) << 32 | (k + 1);
+    });
     std::size_t slots = 16;
     while (slots < 2 * largest) slots *= 2;
-    std::vector<std::uint64_t> table(slots);
-    for (std::size_t p = 0; p < kParts; ++p) {
-        if (p) std::fill(table.begin(), table.end(), 0);
-        for (std::size_t e = start[p]; e < start[p + 1]; ++e) {
-            const std::uint64_t entry = sorted[e];
-            const std::uint32_t hash = static_cast<std::uint32_t>(entry >> 32);
-            for (std::size_t i = hash & (slots - 1);; i = (i + 1) & (slots - 1)) {
-                if (!table[i]) {
-                    table[i] = entry;
-                    break;
+    std::atomic<bool> twice{false};
+    in_parallel(shares, [&](std::size_t t) {
+        std::vector<std::uint64_t> table(slots);
+        for (std::size_t p = t; p < kParts && !twice.load(std::memory_order_relaxed); p += shares) {
+            std::fill(table.begin(), table.end(), 0);
+            for (std::size_t e = start[p]; e < start[p + 1]; ++e) {
+                const std::uint64_t entry = sorted[e];
+                const std::uint32_t hash = static_cast<std::uint32_t>(entry >> 32);
+                for (std::size_t i = hash & (slots - 1);; i = (i + 1) & (slots - 1)) {
+                    if (!table[i]) {
+                        table[i] = entry;
+                        break;
+                    }
+                    if (table[i] >> 32 == hash &&
+                        m[std::uint32_t(table[i]) - 1].first.view() == m[std::uint32_t(entry) - 1].first.view()) {
+                        twice = true;
+                        return;
+                    }
                 }
-                if (table[i] >> 32 == hash &&
-                    m[std::uint32_t(table[i]) - 1].first.view() == m[std::uint32_t(entry) - 1].first.view())
-                    return false;
             }
         }
-    }
-    return true;
+    });
+    return !twice;
 }
 
 // Places the members read from `pairs` into `m`, which may be `pairs` itself: a member

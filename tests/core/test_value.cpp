@@ -216,7 +216,7 @@ TEST(Value, ObjectsKeepOrderAndFindEveryNameAtEverySize) {
 // A large object read whole is checked for names met twice without its index, which
 // waits for the first lookup; a growth or an erase drops it again.
 TEST(Value, LargeObjectsReadWholeKeepEachNameOnce) {
-    const std::size_t n = 70000;
+    const std::size_t n = 140000;  // enough for the check to share its work out
     auto name = [](std::size_t i) { return "member name " + std::to_string(i); };
     for (bool twice : {false, true}) {
         for (bool inside : {false, true}) {  // the document itself, or inside an array

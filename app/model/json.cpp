@@ -18,6 +18,7 @@
 
 #include "app/model/document.h"
 #include "app/model/numtext.h"
+#include "app/model/pool.h"
 #include "app/model/utf8.h"
 
 namespace qv {

@@ -69,24 +69,30 @@ struct Pool {
 
 thread_local Pool pool;
 
+std::size_t class_of(std::size_t bytes) noexcept { return bytes ? (bytes - 1) / kGrain : 0; }
+
 }  // namespace
 
+void* new_block_memory(std::size_t bytes) {
+    void* p = ::operator new(bytes);
+    advise_large_pages(p, bytes);
+    return p;
+}
+
 void* pool_alloc(std::size_t bytes) {
-    const std::size_t k = (bytes + kGrain - 1) / kGrain - (bytes != 0);
+    const std::size_t k = class_of(bytes);
     void* p = pool.free_list[k];
-    if (p) {
-        QV_UNPOISON(p, (k + 1) * kGrain);
+    if (p)
         pool.free_list[k] = *static_cast<void**>(p);
-    } else {
+    else
         p = pool.carve((k + 1) * kGrain);
-        QV_UNPOISON(p, (k + 1) * kGrain);
-    }
+    QV_UNPOISON(p, (k + 1) * kGrain);
     return p;
 }
 
 void pool_free(void* p, std::size_t bytes) noexcept {
     if (!p) return;
-    const std::size_t k = (bytes + kGrain - 1) / kGrain - (bytes != 0);
+    const std::size_t k = class_of(bytes);
     *static_cast<void**>(p) = pool.free_list[k];
     pool.free_list[k] = p;
     QV_POISON(static_cast<char*>(p) + sizeof(void*), (k + 1) * kGrain - sizeof(void*));

@@ -23,12 +23,6 @@
 
 namespace qv {
 
-void* detail::new_block_memory(std::size_t bytes) {
-    void* p = ::operator new(bytes);
-    detail::advise_large_pages(p, bytes);
-    return p;
-}
-
 namespace {
 
 // True for "-?[0-9]+" with no other characters.
@@ -115,8 +109,7 @@ constexpr std::size_t kMaxItems = std::numeric_limits<std::uint32_t>::max() / 2;
 detail::Block* new_container_block(std::size_t capacity, std::size_t item) {
     if (capacity > kMaxItems) throw std::length_error("too many items in one container");
     const std::size_t bytes = sizeof(detail::Block) + capacity * item;
-    auto* rep = static_cast<detail::Block*>(bytes <= detail::kPoolMax ? detail::pool_alloc(bytes)
-                                                                      : detail::new_block_memory(bytes));
+    auto* rep = static_cast<detail::Block*>(detail::small_block(bytes));
     rep->size = 0;
     rep->capacity = static_cast<std::uint32_t>(capacity);
     rep->index = nullptr;
@@ -333,8 +326,7 @@ void Object::drop_index() noexcept {
 }
 
 void Object::rebuild_index(std::size_t room) {
-    ObjectIndex::free(rep_->index);
-    rep_->index = nullptr;
+    drop_index();
     if (room < kIndexFrom) return;
     ObjectIndex* ix = ObjectIndex::make(room);
     rep_->index = ix;

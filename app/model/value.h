@@ -35,10 +35,6 @@ public:
 };
 
 namespace detail {
-// Memory for a block of the model (freed with ::operator delete); a large one is
-// advised for large pages.
-void* new_block_memory(std::size_t bytes);
-
 // The head of an array's or object's block, the size of one value: the block of the
 // reader's scratch stack can become the block of the document's main container.
 struct Block {

@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include "app/files/fileread.h"
 #include "app/files/filesave.h"
 #include "app/model/json.h"
 #include "app/mywin.h"

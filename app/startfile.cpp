@@ -5,7 +5,7 @@
 
 #include <wx/msgdlg.h>
 
-#include "app/files/filesave.h"
+#include "app/files/fileread.h"
 
 void read_start_file(const std::string& file, StartText& start) {
     try {

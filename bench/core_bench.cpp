@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/files/filesave.h"
+#include "app/files/fileread.h"
 #include "app/model/json.h"
 
 namespace {

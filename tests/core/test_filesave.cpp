@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/files/fileread.h"
 #include "app/files/filesave.h"
 
 namespace fs = std::filesystem;

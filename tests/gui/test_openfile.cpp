@@ -4,6 +4,7 @@
 
 #include <wx/msgdlg.h>
 
+#include "app/files/fileread.h"
 #include "app/files/filesave.h"
 #include "file_expect.h"
 #include "window_fixture.h"

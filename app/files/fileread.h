@@ -1,0 +1,49 @@
+// Reading document files as bytes, and the file access that reading and saving
+// share: only regular files are opened, never a pipe, a device or a folder. No
+// dependency on the GUI toolkit.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace qv {
+
+// The whole content of the regular file `path` (a symbolic link to one counts).
+// Anything else is refused without being read or waited for: a pipe would block,
+// a device may never end. Throws std::runtime_error when the file cannot be read.
+std::string read_file_bytes(const std::string& path);
+
+namespace detail {
+
+// A failure with the errno value that caused it, so that the save can tell a folder
+// or a disk that lacks room from a file that cannot be written at all.
+class FileError : public std::runtime_error {
+public:
+    FileError(const std::string& what, const std::string& path, int err);
+    int err;
+};
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd();
+    int get() const { return fd_; }
+    // Closes now; the errno value of a failed close, else 0.
+    int close();
+
+private:
+    int fd_;
+};
+
+// Opens an existing regular file for reading or writing without waiting: a pipe
+// would block the open, and a terminal would become the controlling one. The type is
+// looked at by name first, so that no device is opened at all, and once more on the
+// open file, in case the name changed in between. -1 with errno set when the open
+// fails; throws when the file is not a regular one.
+int open_regular(const std::string& path, int access);
+
+}  // namespace detail
+
+}  // namespace qv

@@ -25,7 +25,6 @@ std::function<int(SaveStep)> save_fault_hook;
 namespace {
 
 using detail::Fd;
-using detail::FileError;
 using detail::open_regular;
 
 int injected(SaveStep step) { return save_fault_hook ? save_fault_hook(step) : 0; }

@@ -38,9 +38,11 @@ own_display() {
 # or nothing after 30 s (a sanitizer build on a busy machine can take long to show a
 # window), or at once when process PID has ended.
 find_window() {
-  local id=""
+  local id="" name
+  # The title matched as it is: the regular expression's own characters escaped.
+  name=$(printf '%s' "$1" | sed 's/[][\\.*?+^$(){}|]/\\&/g')
   for _ in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1)
+    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && break
     [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && break
     sleep 0.1

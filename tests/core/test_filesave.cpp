@@ -126,8 +126,11 @@ TEST_F(FileSave, HardLinksAllSeeTheNewBytes) {
 
 // Each step of a save made to fail once: either the new bytes are saved (another
 // way was found) or the old ones are still there, whole, and nothing is left over.
+// The table runs with unnamed new files and again on a file system that refuses them
+// in each of the ways one does.
 TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
     enum Kind { plain, linked, missing };
+    enum Runs { both, unnamed_only, named_only };
     struct Case {
         const char* what;
         Kind kind;
@@ -135,6 +138,7 @@ TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
         int err;
         int write_err;  // when not 0, the first write goes half-way and the next fails once
         bool saved;
+        Runs runs = both;
     };
     using S = qv::SaveStep;
     const Case cases[] = {
@@ -145,6 +149,7 @@ TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
         {"quota for a second copy", plain, std::nullopt, 0, EDQUOT, true},
         {"flush fails", plain, S::flush, EIO, 0, false},
         {"flush finds no room", plain, S::flush, ENOSPC, 0, true},
+        {"the new file cannot be named", plain, S::link, EIO, 0, true, unnamed_only},
         {"folder refuses the rename", plain, S::rename, EPERM, 0, true},
         {"rename fails", plain, S::rename, EIO, 0, false},
         {"in place: no room", linked, S::allocate, ENOSPC, 0, false},
@@ -156,61 +161,77 @@ TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
         {"new file: folder takes none", missing, S::create, EACCES, 0, false},
         {"new file: write fails", missing, std::nullopt, 0, ENOSPC, false},
         {"new file: flush fails", missing, S::flush, EIO, 0, false},
-        {"new file: rename fails", missing, S::rename, EIO, 0, false},
+        {"new file: cannot be named", missing, S::link, EIO, 0, true, unnamed_only},
+        {"new file: another appeared meanwhile", missing, S::link, EEXIST, 0, false, unnamed_only},
+        {"new file: rename fails", missing, S::rename, EIO, 0, false, named_only},
+        {"new file: another appeared before the rename", missing, S::rename, EEXIST, 0, false, named_only},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::path folder = dir / "case";
-        fs::remove_all(folder);
-        fs::create_directory(folder);
-        std::string p = (folder / "doc.json").string();
-        std::string second = (folder / "second.json").string();
-        if (c.kind != missing) {
-            put(p, kOld);
-            ::chmod(p.c_str(), 0604);
-        }
-        if (c.kind == linked) fs::create_hard_link(p, second);
-        const std::size_t before = entries(folder);
-
-        bool step_failed = false;
-        qv::save_fault_hook = [&](qv::SaveStep step) {
-            if (!c.step || step != *c.step || step_failed) return 0;
-            step_failed = true;
-            return c.err;
-        };
-        int writes = 0;
-        qv::save_write_hook = [&](int fd, const void* buf, size_t n) -> ssize_t {
-            ++writes;
-            if (c.write_err && writes == 1) return ::write(fd, buf, n / 2);
-            if (c.write_err && writes == 2) {
-                errno = c.write_err;
-                return -1;
+    struct Run {
+        const char* what;
+        int refusal;  // of an unnamed file; 0 where one is made
+    };
+    for (const Run run : {Run{"unnamed new files", 0}, Run{"no unnamed files (EOPNOTSUPP)", EOPNOTSUPP},
+                          Run{"no unnamed files (EISDIR)", EISDIR}, Run{"no unnamed files (EINVAL)", EINVAL}}) {
+        SCOPED_TRACE(run.what);
+        for (const Case& c : cases) {
+            if (c.runs == (run.refusal ? unnamed_only : named_only)) continue;
+            SCOPED_TRACE(c.what);
+            fs::path folder = dir / "case";
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            std::string p = (folder / "doc.json").string();
+            std::string second = (folder / "second.json").string();
+            if (c.kind != missing) {
+                put(p, kOld);
+                ::chmod(p.c_str(), 0604);
             }
-            return ::write(fd, buf, n);
-        };
+            if (c.kind == linked) fs::create_hard_link(p, second);
+            const std::size_t before = entries(folder);
 
-        bool saved = true;
-        try {
-            qv::save_file_bytes(p, kNew);
-        } catch (const std::runtime_error& e) {
-            saved = false;
-            EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
-        }
-        qv::save_fault_hook = nullptr;
-        qv::save_write_hook = nullptr;
-        EXPECT_EQ(saved, c.saved);
-        EXPECT_EQ(entries(folder), before) << "a file was left behind or lost";
-        if (c.kind == missing) {
-            EXPECT_EQ(fs::exists(p), saved);
-            if (saved) {
-                EXPECT_EQ(which(content(p)), "new");
+            bool step_failed = false;
+            qv::save_fault_hook = [&](qv::SaveStep step) {
+                if (step == S::unnamed) return run.refusal;
+                if (!c.step || step != *c.step || step_failed) return 0;
+                step_failed = true;
+                return c.err;
+            };
+            int writes = 0;
+            qv::save_write_hook = [&](int fd, const void* buf, size_t n) -> ssize_t {
+                ++writes;
+                if (c.write_err && writes == 1) return ::write(fd, buf, n / 2);
+                if (c.write_err && writes == 2) {
+                    errno = c.write_err;
+                    return -1;
+                }
+                return ::write(fd, buf, n);
+            };
+
+            bool saved = true;
+            try {
+                qv::save_file_bytes(p, kNew);
+            } catch (const std::runtime_error& e) {
+                saved = false;
+                EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
             }
-            continue;
-        }
-        EXPECT_EQ(which(content(p)), saved ? "new" : "old");
-        EXPECT_EQ(info(p).st_mode & 07777, 0604u);
-        if (c.kind == linked) {
-            EXPECT_EQ(which(content(second)), which(content(p)));
+            qv::save_fault_hook = nullptr;
+            qv::save_write_hook = nullptr;
+            EXPECT_EQ(saved, c.saved);
+            if (c.step) {
+                EXPECT_TRUE(step_failed) << "the step was never reached";
+            }
+            EXPECT_EQ(entries(folder), before + (c.kind == missing && saved)) << "a file was left behind or lost";
+            if (c.kind == missing) {
+                EXPECT_EQ(fs::exists(p), saved);
+                if (saved) {
+                    EXPECT_EQ(which(content(p)), "new");
+                }
+                continue;
+            }
+            EXPECT_EQ(which(content(p)), saved ? "new" : "old");
+            EXPECT_EQ(info(p).st_mode & 07777, 0604u);
+            if (c.kind == linked) {
+                EXPECT_EQ(which(content(second)), which(content(p)));
+            }
         }
     }
 }

@@ -624,6 +624,12 @@ std::string which_of(const std::string& bytes, const std::string& old_bytes, con
     return "mixed: " + std::to_string(bytes.size()) + " bytes, the first " + std::to_string(new_part) + " new";
 }
 
+// What a browser gives a file it saved, and an access list.
+void give_origin_and_list(const std::string& path) {
+    ASSERT_TRUE(set_attribute(path, "user.xdg.origin.url", "https://example.org/a.json"));
+    ASSERT_TRUE(set_attribute(path, "system.posix_acl_access", kListForNobody));
+}
+
 // Saves `bytes` to `path` in a child process that stops before every step of the save
 // and after every chunk it writes, until the test lets it go on; the test kills it
 // with SIGKILL at the `kill_at`-th stop (never, when 0). `refusal` refuses unnamed
@@ -708,10 +714,7 @@ TEST_F(FileSave, AKilledSaveLeavesTheOldOrTheNewBytesAndNothingElse) {
                 fs::create_directory(folder);
                 if (c.kind == missing) return;
                 put(p, old_bytes);
-                if (c.kind == attributed) {
-                    ASSERT_TRUE(set_attribute(p, "user.xdg.origin.url", "https://example.org/a.json"));
-                    ASSERT_TRUE(set_attribute(p, "system.posix_acl_access", kListForNobody));
-                }
+                if (c.kind == attributed) give_origin_and_list(p);
             };
             prepare();
             const auto kept = attributes(p);
@@ -759,8 +762,7 @@ TEST_F(FileSave, AKillAsTheFirstBytesChangeFindsTheWholeNewDocument) {
     const std::string new_bytes = big_document(16 << 20, 'n');
     const std::string p = (base / "doc.json").string();
     put(p, old_bytes);
-    ASSERT_TRUE(set_attribute(p, "user.xdg.origin.url", "https://example.org/a.json"));
-    ASSERT_TRUE(set_attribute(p, "system.posix_acl_access", kListForNobody));
+    give_origin_and_list(p);
     const auto kept = attributes(p);
     const ino_t inode = info(p).st_ino;
 

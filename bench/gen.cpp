@@ -10,11 +10,20 @@
 //   qvbench_gen strings OUT N       a flat array of N strings
 //   qvbench_gen cjk     OUT BYTES   records like nested, their texts mostly CJK, about
 //                                   BYTES long: a minified document beyond ASCII
+//   qvbench_gen records OUT BYTES   one flat array of nested's records, about BYTES long
+//   qvbench_gen names8  OUT N       an object of N members with distinct random names
+//                                   of 8 letters and digits (name -> small integer)
+//   qvbench_gen crafted OUT N       the same with N names of 8 bytes that share one
+//                                   value of the name hash the model once had
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "tests/support/crafted_names.h"
 
 namespace {
 
@@ -106,11 +115,20 @@ std::string name(std::uint64_t i) {
     return buf;
 }
 
+void object_of(std::string& out, const std::vector<std::string>& names) {
+    out += '{';
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) out += ',';
+        out += '"' + names[i] + "\":" + std::to_string(i % 1000);
+    }
+    out += '}';
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: qvbench_gen nested|object|pairs|ints|strings OUT SIZE\n");
+        std::fprintf(stderr, "usage: qvbench_gen nested|cjk|records|object|pairs|ints|strings|names8|crafted OUT SIZE\n");
         return 2;
     }
     const std::string kind = argv[1];
@@ -133,6 +151,30 @@ int main(int argc, char** argv) {
             out += ']';
         }
         out += ']';
+    } else if (kind == "records") {
+        out += '[';
+        for (std::uint64_t id = 0; out.size() < n; ++id) {
+            if (id) out += ',';
+            record(out, r, id);
+        }
+        out += ']';
+    } else if (kind == "names8") {
+        static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        std::unordered_set<std::string> seen;
+        std::vector<std::string> names;
+        while (names.size() < n) {
+            std::string s(8, ' ');
+            for (char& c : s) c = kChars[r.below(sizeof kChars - 1)];
+            if (seen.insert(s).second) names.push_back(s);
+        }
+        object_of(out, names);
+    } else if (kind == "crafted") {
+        const std::vector<std::string> names = crafted_names(n);
+        if (names.size() < n) {
+            std::fprintf(stderr, "qvbench_gen: only %zu crafted names\n", names.size());
+            return 1;
+        }
+        object_of(out, names);
     } else if (kind == "object" || kind == "pairs") {
         const bool object = kind == "object";
         out += object ? '{' : '[';

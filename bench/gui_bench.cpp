@@ -5,13 +5,14 @@
 //
 //   qvbench_gui CASE ours|floor FILE RUNS
 //   CASE: open | fill | find | insert | delete | printraw (indentation 2) | printraw0
+//   qvbench_gui reopen ours|floor FILE RUNS LARGE
 //   qvbench_gui items FILE OUT
 //
 // Prints "T <seconds>" for each run, "N <items>" (what the case worked on, so the two
-// sides can be seen to agree), then "RSS <peak kB>". The items case writes the tree
-// items the editor shows for FILE, for the start floor of qvbench_rawframe.
-#include <sys/resource.h>
-
+// sides can be seen to agree), then "RSS <peak kB>". Reopen opens FILE RUNS times in
+// a fresh editor, ours opening LARGE before each, and prints no times but "KEPT
+// <resident kB>" once the last Open has settled. The items case writes the tree items
+// the editor shows for FILE, for the start floor of qvbench_rawframe.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -37,6 +38,7 @@
 #include "app/mywin.h"
 #include "app/treemap.h"
 #include "app/wxtext.h"
+#include "bench/rss.h"
 #include "tree/find.h"
 #include "tree/prompts.h"
 #include "updator/updator.h"
@@ -238,8 +240,10 @@ bool write_items(const std::vector<Item>& items, const char* path) {
 
 int main(int argc, char** argv) {
     const bool dump = argc == 4 && std::string(argv[1]) == "items";
-    if (argc != 5 && !dump) {
+    const bool reopen = argc == 6 && std::string(argv[1]) == "reopen";
+    if (argc != 5 && !dump && !reopen) {
         std::fprintf(stderr, "usage: qvbench_gui open|fill|find|insert|delete|printraw|printraw0 ours|floor FILE RUNS\n"
+                             "       qvbench_gui reopen ours|floor FILE RUNS LARGE\n"
                              "       qvbench_gui items FILE OUT\n");
         return 2;
     }
@@ -268,7 +272,9 @@ int main(int argc, char** argv) {
         times.push_back(now() - t0);
     };
 
-    qv::Value doc = qv::parse(qv::read_file_bytes(file));
+    // Reopen reads only through the window: a document read here would stay in the
+    // memory it measures.
+    qv::Value doc = reopen ? qv::Value() : qv::parse(qv::read_file_bytes(file));
     if (dump) {
         auto* frame = new wxFrame(nullptr, wxID_ANY, "items");
         const bool written = write_items(items_of(frame, doc), argv[3]);
@@ -287,7 +293,27 @@ int main(int argc, char** argv) {
         settle(30);
     };
 
-    if (kase == "open" && ours) {
+    if (reopen) {
+        // Open as the user gives it, and then the time for the old screen's deferred
+        // destruction and whatever else the editor does once it is idle.
+        auto open = [&](const char* path) {
+            answer.file = wxString::FromUTF8(path);
+            win->openfile(nullptr);
+            paint(win->content);
+            settle(300);
+        };
+        if (!win) {
+            win = new Mywin(nullptr, "bench", "", StartText{});
+            win->Show();
+            settle(100);
+        }
+        for (int i = 0; i < runs; ++i) {
+            if (ours) open(argv[5]);
+            open(argv[3]);
+        }
+        n = count_items(win->content, win->root);
+        std::printf("KEPT %ld\n", qvbench::current_rss_kb());
+    } else if (kase == "open" && ours) {
         doc = qv::Value();
         // What the open dialog alone costs (made, answered, destroyed): Open's path
         // has it and the floor has not.
@@ -537,9 +563,7 @@ int main(int argc, char** argv) {
 
     for (double t : times) std::printf("T %.6f\n", t);
     std::printf("N %lld\n", n);
-    struct rusage ru {};
-    getrusage(RUSAGE_SELF, &ru);
-    std::printf("RSS %ld\n", ru.ru_maxrss);
+    std::printf("RSS %ld\n", qvbench::peak_rss_kb());
     std::fflush(stdout);
     // Tearing a million items down is no part of any case.
     std::_Exit(0);

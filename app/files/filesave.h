@@ -16,11 +16,16 @@ namespace qv {
 //
 // Whether the file may be written is the file's own permission, not its folder's. The
 // file keeps what it is: its permission bits, owner and group, extended attributes
-// and hard links. The new bytes go to a file beside it that is flushed and renamed
-// over it where that keeps all of these; elsewhere (several names, attributes, an
-// owner the process cannot give, a folder that takes no new file or no rename, no
-// room for a second copy) the file is rewritten in place, once room for the new
-// bytes has been secured, and put back as it was should the writing fail.
+// (its access list among them, or the lack of one) and hard links. The new bytes go
+// to a new file beside it, which is flushed, given the old file's owner, attributes
+// and mode, and renamed over it. Where the file system offers unnamed files, the new
+// file has no name until it is complete, so that a process killed during the save
+// leaves nothing behind (but for the instant between naming the complete file and
+// renaming it). Where a rename cannot keep what the file is (several names, an owner
+// or attribute the process cannot give, a folder that takes no new file or no rename,
+// no room for a second copy) the file is rewritten in place, once room for the new
+// bytes has been secured, and put back as it was should the writing fail; a process
+// killed while it is rewritten leaves it part new, part old.
 //
 // Throws std::runtime_error with a description naming the file on failure: the file
 // is not a regular one, may not be written, there is no room, a write or the flush
@@ -29,8 +34,10 @@ void save_file_bytes(const std::string& path, const std::string& bytes);
 
 // Test seams. `save_write_hook` replaces write(2) for the new bytes, to make a write
 // fail part-way. `save_fault_hook` is asked before the other steps of a save; a
-// result other than 0 makes that step fail with that errno value.
-enum class SaveStep { create, allocate, flush, rename };
+// result other than 0 makes that step fail with that errno value. `unnamed` is asked
+// before `create` when an unnamed file is tried, `link` before an unnamed file is
+// named.
+enum class SaveStep { unnamed, create, allocate, flush, link, rename };
 extern std::function<ssize_t(int fd, const void* buf, size_t n)> save_write_hook;
 extern std::function<int(SaveStep step)> save_fault_hook;
 

@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <fcntl.h>
 #include <grp.h>
+#include <map>
 #include <optional>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "app/files/fileread.h"
@@ -55,6 +59,10 @@ protected:
         mounted = where.string();
         return true;
     }
+    // A folder whose file system offers unnamed files, user attributes and access
+    // lists: the test folder, else a tmpfs of the test's own. Empty, with the reason in
+    // `why`, where neither does.
+    fs::path folder_with_attributes(std::string& why);
     fs::path dir;
     std::string mounted;
 };
@@ -127,8 +135,11 @@ TEST_F(FileSave, HardLinksAllSeeTheNewBytes) {
 
 // Each step of a save made to fail once: either the new bytes are saved (another
 // way was found) or the old ones are still there, whole, and nothing is left over.
+// The table runs with unnamed new files and again on a file system that refuses them
+// in each of the ways one does.
 TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
     enum Kind { plain, linked, missing };
+    enum Runs { both, unnamed_only, named_only };
     struct Case {
         const char* what;
         Kind kind;
@@ -136,6 +147,7 @@ TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
         int err;
         int write_err;  // when not 0, the first write goes half-way and the next fails once
         bool saved;
+        Runs runs = both;
     };
     using S = qv::SaveStep;
     const Case cases[] = {
@@ -146,6 +158,7 @@ TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
         {"quota for a second copy", plain, std::nullopt, 0, EDQUOT, true},
         {"flush fails", plain, S::flush, EIO, 0, false},
         {"flush finds no room", plain, S::flush, ENOSPC, 0, true},
+        {"the new file cannot be named", plain, S::link, EIO, 0, true, unnamed_only},
         {"folder refuses the rename", plain, S::rename, EPERM, 0, true},
         {"rename fails", plain, S::rename, EIO, 0, false},
         {"in place: no room", linked, S::allocate, ENOSPC, 0, false},
@@ -157,61 +170,77 @@ TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
         {"new file: folder takes none", missing, S::create, EACCES, 0, false},
         {"new file: write fails", missing, std::nullopt, 0, ENOSPC, false},
         {"new file: flush fails", missing, S::flush, EIO, 0, false},
-        {"new file: rename fails", missing, S::rename, EIO, 0, false},
+        {"new file: cannot be named", missing, S::link, EIO, 0, true, unnamed_only},
+        {"new file: another appeared meanwhile", missing, S::link, EEXIST, 0, false, unnamed_only},
+        {"new file: rename fails", missing, S::rename, EIO, 0, false, named_only},
+        {"new file: another appeared before the rename", missing, S::rename, EEXIST, 0, false, named_only},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::path folder = dir / "case";
-        fs::remove_all(folder);
-        fs::create_directory(folder);
-        std::string p = (folder / "doc.json").string();
-        std::string second = (folder / "second.json").string();
-        if (c.kind != missing) {
-            put(p, kOld);
-            ::chmod(p.c_str(), 0604);
-        }
-        if (c.kind == linked) fs::create_hard_link(p, second);
-        const std::size_t before = entries(folder);
-
-        bool step_failed = false;
-        qv::save_fault_hook = [&](qv::SaveStep step) {
-            if (!c.step || step != *c.step || step_failed) return 0;
-            step_failed = true;
-            return c.err;
-        };
-        int writes = 0;
-        qv::save_write_hook = [&](int fd, const void* buf, size_t n) -> ssize_t {
-            ++writes;
-            if (c.write_err && writes == 1) return ::write(fd, buf, n / 2);
-            if (c.write_err && writes == 2) {
-                errno = c.write_err;
-                return -1;
+    struct Run {
+        const char* what;
+        int refusal;  // of an unnamed file; 0 where one is made
+    };
+    for (const Run run : {Run{"unnamed new files", 0}, Run{"no unnamed files (EOPNOTSUPP)", EOPNOTSUPP},
+                          Run{"no unnamed files (EISDIR)", EISDIR}, Run{"no unnamed files (EINVAL)", EINVAL}}) {
+        SCOPED_TRACE(run.what);
+        for (const Case& c : cases) {
+            if (c.runs == (run.refusal ? unnamed_only : named_only)) continue;
+            SCOPED_TRACE(c.what);
+            fs::path folder = dir / "case";
+            fs::remove_all(folder);
+            fs::create_directory(folder);
+            std::string p = (folder / "doc.json").string();
+            std::string second = (folder / "second.json").string();
+            if (c.kind != missing) {
+                put(p, kOld);
+                ::chmod(p.c_str(), 0604);
             }
-            return ::write(fd, buf, n);
-        };
+            if (c.kind == linked) fs::create_hard_link(p, second);
+            const std::size_t before = entries(folder);
 
-        bool saved = true;
-        try {
-            qv::save_file_bytes(p, kNew);
-        } catch (const std::runtime_error& e) {
-            saved = false;
-            EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
-        }
-        qv::save_fault_hook = nullptr;
-        qv::save_write_hook = nullptr;
-        EXPECT_EQ(saved, c.saved);
-        EXPECT_EQ(entries(folder), before) << "a file was left behind or lost";
-        if (c.kind == missing) {
-            EXPECT_EQ(fs::exists(p), saved);
-            if (saved) {
-                EXPECT_EQ(which(content(p)), "new");
+            bool step_failed = false;
+            qv::save_fault_hook = [&](qv::SaveStep step) {
+                if (step == S::unnamed) return run.refusal;
+                if (!c.step || step != *c.step || step_failed) return 0;
+                step_failed = true;
+                return c.err;
+            };
+            int writes = 0;
+            qv::save_write_hook = [&](int fd, const void* buf, size_t n) -> ssize_t {
+                ++writes;
+                if (c.write_err && writes == 1) return ::write(fd, buf, n / 2);
+                if (c.write_err && writes == 2) {
+                    errno = c.write_err;
+                    return -1;
+                }
+                return ::write(fd, buf, n);
+            };
+
+            bool saved = true;
+            try {
+                qv::save_file_bytes(p, kNew);
+            } catch (const std::runtime_error& e) {
+                saved = false;
+                EXPECT_NE(std::string(e.what()).find(p), std::string::npos) << e.what();
             }
-            continue;
-        }
-        EXPECT_EQ(which(content(p)), saved ? "new" : "old");
-        EXPECT_EQ(info(p).st_mode & 07777, 0604u);
-        if (c.kind == linked) {
-            EXPECT_EQ(which(content(second)), which(content(p)));
+            qv::save_fault_hook = nullptr;
+            qv::save_write_hook = nullptr;
+            EXPECT_EQ(saved, c.saved);
+            if (c.step) {
+                EXPECT_TRUE(step_failed) << "the step was never reached";
+            }
+            EXPECT_EQ(entries(folder), before + (c.kind == missing && saved)) << "a file was left behind or lost";
+            if (c.kind == missing) {
+                EXPECT_EQ(fs::exists(p), saved);
+                if (saved) {
+                    EXPECT_EQ(which(content(p)), "new");
+                }
+                continue;
+            }
+            EXPECT_EQ(which(content(p)), saved ? "new" : "old");
+            EXPECT_EQ(info(p).st_mode & 07777, 0604u);
+            if (c.kind == linked) {
+                EXPECT_EQ(which(content(second)), which(content(p)));
+            }
         }
     }
 }
@@ -409,4 +438,362 @@ TEST_F(FileSave, TheSuperuserKeepsTheOwner) {
     EXPECT_EQ(st.st_gid, kNogroup);
     EXPECT_EQ(st.st_mode & 07777, 0444u);
     EXPECT_EQ(entries(dir), 1u);
+}
+
+namespace {
+
+// An access list as the kernel keeps it in its attribute: a version, then entries of
+// tag, permissions and id (none for the owner, group, mask and others), sorted by tag
+// and id.
+enum Tag : std::uint16_t { owner = 1, user = 2, owning_group = 4, group = 8, mask = 0x10, others = 0x20 };
+struct Entry {
+    Tag tag;
+    std::uint16_t perm;
+    std::uint32_t id = ~0u;
+};
+std::string access_list(std::initializer_list<Entry> entries) {
+    std::string out;
+    auto put_le = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) out += static_cast<char>((v >> (8 * i)) & 0xff);
+    };
+    put_le(2, 4);
+    for (const Entry& e : entries) {
+        put_le(e.tag, 2);
+        put_le(e.perm, 2);
+        put_le(e.id, 4);
+    }
+    return out;
+}
+
+// rw for the owner, nobody and the mask, r for the owning group and others: mode 0664.
+const std::string kListForNobody = access_list(
+    {{owner, 6}, {user, 6, kNobody}, {owning_group, 4}, {mask, 6}, {others, 4}});
+// What `setfacl -d -m u:nobody:rwx` gives a folder of mode 0755.
+const std::string kDefaultForNobody = access_list(
+    {{owner, 7}, {user, 7, kNobody}, {owning_group, 5}, {mask, 7}, {others, 5}});
+
+bool set_attribute(const std::string& path, const std::string& name, const std::string& value) {
+    return ::setxattr(path.c_str(), name.c_str(), value.data(), value.size(), 0) == 0;
+}
+
+// Every extended attribute of the file that the test can see, with its value.
+std::map<std::string, std::string> attributes(const std::string& path) {
+    std::map<std::string, std::string> out;
+    char names[4096];
+    ssize_t n = ::listxattr(path.c_str(), names, sizeof names);
+    for (ssize_t at = 0; at < n;) {
+        std::string name(names + at);
+        at += static_cast<ssize_t>(name.size()) + 1;
+        char value[4096];
+        ssize_t size = ::getxattr(path.c_str(), name.c_str(), value, sizeof value);
+        out[name] = size < 0 ? "(unreadable)" : std::string(value, static_cast<std::size_t>(size));
+    }
+    return out;
+}
+
+std::string missing_features(const fs::path& folder) {
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY, 0600);
+    if (fd < 0) return std::string("no unnamed files: ") + std::strerror(errno);
+    ::close(fd);
+    const std::string probe = (folder / "probe").string();
+    std::ofstream(probe).put('x');
+    std::string why;
+    if (!set_attribute(probe, "user.probe", "1")) {
+        why = std::string("no user attributes: ") + std::strerror(errno);
+    } else if (!set_attribute(probe, "system.posix_acl_access", kListForNobody)) {
+        why = std::string("no access lists: ") + std::strerror(errno);
+    }
+    fs::remove(probe);
+    return why;
+}
+
+}  // namespace
+
+fs::path FileSave::folder_with_attributes(std::string& why) {
+    why = missing_features(dir);
+    if (why.empty()) return dir;
+    fs::path small;
+    if (!mount_tmpfs("size=64m,mode=0755", small)) {
+        why = dir.string() + ": " + why + "; and no tmpfs can be mounted";
+        return {};
+    }
+    if (std::string tmpfs = missing_features(small); !tmpfs.empty()) {
+        why = dir.string() + ": " + why + "; tmpfs: " + tmpfs;
+        return {};
+    }
+    return small;
+}
+
+// Saved by a rename wherever that keeps what the file is: its attributes (a browser's
+// note of where the file came from), its access list or the lack of one, whatever
+// the folder would give a new file, its mode, owner and group. Each case is saved
+// with an unnamed new file and with a named one.
+TEST_F(FileSave, AttributesAndAccessListsAreKept) {
+    std::string why;
+    const fs::path base = folder_with_attributes(why);
+    if (base.empty()) GTEST_SKIP() << why;
+    const bool root = geteuid() == 0;
+    ::chmod(dir.c_str(), 0755);
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> set;  // attributes given to the file
+        mode_t mode;
+        bool folder_default;  // the folder gives new files kDefaultForNobody
+        bool theirs;          // the file and folder are nobody's
+        bool by_them;         // and nobody saves it
+        bool renamed;         // else saved in place
+    };
+    const std::string list = "system.posix_acl_access";
+    const Case cases[] = {
+        {"where a browser got it", {{"user.xdg.origin.url", "https://example.org/a.json"}}, 0644, false, false,
+         false, true},
+        {"an access list", {{list, kListForNobody}}, 0664, false, false, false, true},
+        {"no list in a folder that gives one", {}, 0660, true, false, false, true},
+        {"a list of its own in a folder that gives another", {{list, kListForNobody}, {"user.a", ""}}, 0664, true,
+         false, false, true},
+        {"attributes and a list, saved by their owner", {{"user.xdg.origin.url", "x"}, {list, kListForNobody}},
+         0664, true, true, true, true},
+        {"the set-user and set-group bits of another's file", {{"user.a", "1"}}, 06754, false, true, false, true},
+        {"trusted and security attributes", {{"trusted.quorvix", "t"}, {"security.quorvix", "s"}}, 0644, false,
+         false, false, true},
+        {"an attribute its owner may not set", {{"security.quorvix", "s"}}, 0644, false, true, true, false},
+    };
+    for (const int refusal : {0, EOPNOTSUPP}) {
+        SCOPED_TRACE(refusal ? "named new file" : "unnamed new file");
+        int n = 0;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (!root && (c.theirs || c.set.count("trusted.quorvix") || c.set.count("security.quorvix"))) {
+                continue;  // needs a second user or the superuser
+            }
+            const fs::path folder = base / ("case" + std::to_string(n++) + (refusal ? "n" : "u"));
+            fs::create_directory(folder);
+            const std::string p = (folder / "doc.json").string();
+            put(p, kOld);
+            // Given after the file was made, so that only the new file would take it.
+            if (c.folder_default) {
+                ASSERT_TRUE(set_attribute(folder.string(), "system.posix_acl_default", kDefaultForNobody));
+            }
+            ASSERT_EQ(::chmod(p.c_str(), c.mode & 0777), 0);
+            if (c.theirs) {
+                ASSERT_EQ(::chown(folder.c_str(), kNobody, kNogroup), 0);
+                ASSERT_EQ(::chown(p.c_str(), kNobody, kNogroup), 0);
+            }
+            ASSERT_EQ(::chmod(p.c_str(), c.mode), 0);
+            for (const auto& [name, value] : c.set) ASSERT_TRUE(set_attribute(p, name, value)) << name;
+            const struct stat before = info(p);
+            const auto kept = attributes(p);
+            ASSERT_EQ(kept.count(list), c.set.count(list));
+
+            qv::save_fault_hook = [&](qv::SaveStep step) { return step == qv::SaveStep::unnamed ? refusal : 0; };
+            if (c.by_them) {
+                EXPECT_EQ(save_unprivileged(p, kNew), std::nullopt);
+            } else {
+                qv::save_file_bytes(p, kNew);
+            }
+            qv::save_fault_hook = nullptr;
+
+            EXPECT_EQ(which(content(p)), "new");
+            const struct stat after = info(p);
+            EXPECT_EQ(after.st_ino != before.st_ino, c.renamed);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_uid, before.st_uid);
+            EXPECT_EQ(after.st_gid, before.st_gid);
+            EXPECT_EQ(attributes(p), kept);
+            EXPECT_EQ(entries(folder), 1u);
+        }
+    }
+}
+
+namespace {
+
+// A document of `size` bytes whose every part differs from the same part of another.
+std::string big_document(std::size_t size, char fill) {
+    std::string out = "[\"";
+    out.append(size - 4, fill);
+    return out + "\"]";
+}
+
+// What a file holds against an old and a new content.
+std::string which_of(const std::string& bytes, const std::string& old_bytes, const std::string& new_bytes) {
+    if (bytes == old_bytes) return "old";
+    if (bytes == new_bytes) return "new";
+    std::size_t new_part = 0;
+    while (new_part < bytes.size() && new_part < new_bytes.size() && bytes[new_part] == new_bytes[new_part]) {
+        ++new_part;
+    }
+    return "mixed: " + std::to_string(bytes.size()) + " bytes, the first " + std::to_string(new_part) + " new";
+}
+
+// What a browser gives a file it saved, and an access list.
+void give_origin_and_list(const std::string& path) {
+    ASSERT_TRUE(set_attribute(path, "user.xdg.origin.url", "https://example.org/a.json"));
+    ASSERT_TRUE(set_attribute(path, "system.posix_acl_access", kListForNobody));
+}
+
+// Saves `bytes` to `path` in a child process that stops before every step of the save
+// and after every chunk it writes, until the test lets it go on; the test kills it
+// with SIGKILL at the `kill_at`-th stop (never, when 0). `refusal` refuses unnamed
+// files with that errno value. The stops the child reached, one letter each: u (an
+// unnamed file), c (a new file), w (a chunk written), f (flush), l (naming the
+// unnamed file), r (rename), a (room secured in place).
+std::string save_killed_at(const std::string& path, const std::string& bytes, std::size_t kill_at, int refusal) {
+    int up[2], down[2];
+    if (::pipe(up) != 0 || ::pipe(down) != 0) return "no pipe";
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::close(up[0]);
+        ::close(down[1]);
+        auto stop = [&](char letter) {
+            (void)!::write(up[1], &letter, 1);
+            (void)!::read(down[0], &letter, 1);
+        };
+        qv::save_fault_hook = [&](qv::SaveStep step) {
+            static const char letters[] = {'u', 'c', 'a', 'f', 'l', 'r'};
+            stop(letters[static_cast<int>(step)]);
+            return step == qv::SaveStep::unnamed ? refusal : 0;
+        };
+        qv::save_write_hook = [&](int fd, const void* buf, size_t n) -> ssize_t {
+            ssize_t done = ::write(fd, buf, std::min<size_t>(n, 1 << 18));
+            stop('w');
+            return done;
+        };
+        try {
+            qv::save_file_bytes(path, bytes);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    ::close(up[1]);
+    ::close(down[0]);
+    std::string stops;
+    char letter;
+    while (::read(up[0], &letter, 1) == 1) {
+        stops += letter;
+        if (stops.size() == kill_at) {
+            ::kill(child, SIGKILL);
+            break;
+        }
+        (void)!::write(down[1], "g", 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(up[0]);
+    ::close(down[1]);
+    if (kill_at == 0 && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) return "the save failed";
+    return stops;
+}
+
+}  // namespace
+
+// A save killed at any moment leaves the old bytes or the new ones, whole, and nothing
+// beside them, but for the instant between naming the complete new file and renaming
+// it over the old one: killed there, the complete new file stays under its temporary
+// name. A named new file (where the file system has no unnamed ones) stays behind
+// from a kill at any moment after it is made.
+TEST_F(FileSave, AKilledSaveLeavesTheOldOrTheNewBytesAndNothingElse) {
+    std::string why;
+    const fs::path base = folder_with_attributes(why);
+    if (base.empty()) GTEST_SKIP() << why;
+    const std::string old_bytes = big_document(1 << 20, 'o');
+    const std::string new_bytes = big_document(3 << 19, 'n');
+    enum Kind { plain, attributed, missing };
+    struct Case {
+        const char* what;
+        Kind kind;
+    };
+    for (const int refusal : {0, EOPNOTSUPP}) {
+        SCOPED_TRACE(refusal ? "named new file" : "unnamed new file");
+        for (const Case& c : {Case{"a plain file", plain}, Case{"attributes and a list", attributed},
+                              Case{"a new file", missing}}) {
+            SCOPED_TRACE(c.what);
+            const fs::path folder = base / "kill";
+            const std::string p = (folder / "doc.json").string();
+            auto prepare = [&] {
+                fs::remove_all(folder);
+                fs::create_directory(folder);
+                if (c.kind == missing) return;
+                put(p, old_bytes);
+                if (c.kind == attributed) give_origin_and_list(p);
+            };
+            prepare();
+            const auto kept = attributes(p);
+            const std::string stops = save_killed_at(p, new_bytes, 0, refusal);
+            ASSERT_EQ(stops.find('a'), std::string::npos) << "saved in place: " << stops;
+            ASSERT_NE(stops.find('w'), std::string::npos) << stops;
+            EXPECT_EQ(which_of(content(p), old_bytes, new_bytes), "new");
+            EXPECT_EQ(attributes(p), kept);
+            EXPECT_EQ(entries(folder), 1u);
+            const std::size_t made = stops.find('c');  // the new file is made after this stop
+            for (std::size_t k = 1; k <= stops.size(); ++k) {
+                SCOPED_TRACE("killed at the last of " + stops.substr(0, k));
+                prepare();
+                save_killed_at(p, new_bytes, k, refusal);
+                if (c.kind == missing) {
+                    EXPECT_FALSE(fs::exists(p));
+                } else {
+                    EXPECT_EQ(which_of(content(p), old_bytes, new_bytes), "old");
+                    EXPECT_EQ(attributes(p), kept);
+                }
+                std::vector<std::string> others;
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    if (entry.path() != p) others.push_back(entry.path().filename().string());
+                }
+                const bool named_now = refusal ? k - 1 > made : stops[k - 1] == 'r';
+                ASSERT_EQ(others.size(), named_now ? 1u : 0u);
+                if (others.empty()) continue;
+                EXPECT_EQ(others[0].rfind(".quorvix-save-", 0), 0u) << others[0];
+                if (!refusal) {
+                    EXPECT_EQ(which_of(content((folder / others[0]).string()), old_bytes, new_bytes), "new");
+                }
+            }
+        }
+    }
+}
+
+// The moment the file's first bytes change, the new ones are all there: a save
+// killed then, from outside and without warning, leaves the whole new document, with
+// its attributes and list.
+TEST_F(FileSave, AKillAsTheFirstBytesChangeFindsTheWholeNewDocument) {
+    std::string why;
+    const fs::path base = folder_with_attributes(why);
+    if (base.empty()) GTEST_SKIP() << why;
+    const std::string old_bytes = big_document(8 << 20, 'o');
+    const std::string new_bytes = big_document(16 << 20, 'n');
+    const std::string p = (base / "doc.json").string();
+    put(p, old_bytes);
+    give_origin_and_list(p);
+    const auto kept = attributes(p);
+    const ino_t inode = info(p).st_ino;
+
+    pid_t child = ::fork();
+    if (child == 0) {
+        try {
+            qv::save_file_bytes(p, new_bytes);
+        } catch (...) {
+            ::_exit(1);
+        }
+        ::_exit(0);
+    }
+    const std::string first = old_bytes.substr(0, 16);
+    int status = 0;
+    bool changed = false;
+    while (!changed && ::waitpid(child, &status, WNOHANG) == 0) {
+        char head[16] = {};
+        int fd = ::open(p.c_str(), O_RDONLY);
+        if (fd >= 0) {
+            changed = ::pread(fd, head, sizeof head, 0) == 16 && std::string(head, 16) != first;
+            ::close(fd);
+        }
+    }
+    if (changed) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    EXPECT_TRUE(changed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    EXPECT_EQ(which_of(content(p), old_bytes, new_bytes), "new");
+    EXPECT_NE(info(p).st_ino, inode);
+    EXPECT_EQ(attributes(p), kept);
+    EXPECT_EQ(entries(base), 1u);
 }

@@ -7,16 +7,8 @@
 . "$(dirname "$0")/lib.sh"
 
 OPEN_TITLE="Please choose the JSON file to open."
-SAVE_TITLE="Where would you like to save the file?"
+SAVE_TITLE="Where would you like to save the file\\?"
 
-point_at() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  local px=$((X + 10)) py=$((Y + 10))
-  [ "$px" -lt 1 ] && px=1
-  [ "$py" -lt 1 ] && py=1
-  xdotool mousemove "$px" "$py"
-  sleep 0.2
-}
 # in_dialog TITLE KEYS...: waits for the dialog and gives it the keys; words that
 # begin with "type:" are typed as text.
 in_dialog() {
@@ -50,11 +42,6 @@ saved_ok() {
 expect_file() {
   [ -f "$1" ] || fail "$3: $1 was not written"
   [ "$(cat "$1")" = "$2" ] || fail "$3: $1 holds $(cat "$1"), expected $2"
-}
-close_editor() {
-  "$XCLOSE" "$WID"
-  wait_exit
-  [ "$RC" = 0 ] || fail "$1: exit status $RC"
 }
 
 mkdir -p "$WORK/typed" "$WORK/relative" "$WORK/listed" "$WORK/saved"

@@ -38,11 +38,9 @@ own_display() {
 # or nothing after 30 s (a sanitizer build on a busy machine can take long to show a
 # window), or at once when process PID has ended.
 find_window() {
-  local id="" name
-  # The title matched as it is: the regular expression's own characters escaped.
-  name=$(printf '%s' "$1" | sed 's/[][\\.*?+^$(){}|]/\\&/g')
+  local id=""
   for _ in $(seq 1 300); do
-    id=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n 1)
+    id=$(xdotool search --onlyvisible --name "^${1//./\\.}\$" 2>/dev/null | head -n 1)
     [ -n "$id" ] && break
     [ -n "${2:-}" ] && ! kill -0 "$2" 2>/dev/null && break
     sleep 0.1
@@ -113,3 +111,20 @@ wait_exit() {
 }
 
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+
+# point_at ID: puts the pointer on the window, so that it gets the keys.
+point_at() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  local px=$((X + 10)) py=$((Y + 10))
+  [ "$px" -lt 1 ] && px=1
+  [ "$py" -lt 1 ] && py=1
+  xdotool mousemove "$px" "$py"
+  sleep 0.2
+}
+# close_editor WHAT: closes the window as its close box does; the editor must end
+# with status 0.
+close_editor() {
+  "$XCLOSE" "$WID"
+  wait_exit
+  [ "$RC" = 0 ] || fail "$1: exit status $RC"
+}

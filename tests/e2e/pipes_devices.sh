@@ -7,15 +7,6 @@
 # saved over only through the save dialog.
 . "$(dirname "$0")/lib.sh"
 
-# point_at ID: puts the pointer on the window, so that it gets the keys.
-point_at() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  local px=$((X + 10)) py=$((Y + 10))
-  [ "$px" -lt 1 ] && px=1
-  [ "$py" -lt 1 ] && py=1
-  xdotool mousemove "$px" "$py"
-  sleep 0.2
-}
 # dismiss NAME WHAT: closes the window titled NAME with Return.
 dismiss() {
   local id
@@ -34,11 +25,6 @@ start_on() {
   WID=$(wait_window "$TITLE")
   point_at "$WID"
 }
-close_editor() {
-  "$XCLOSE" "$WID"
-  wait_exit
-  [ "$RC" = 0 ] || fail "$1: exit status $RC"
-}
 # no_message WHAT: no message box is shown (the start read and parsed its text).
 no_message() {
   # The start's parse runs while the window is first shown; its message follows.
@@ -52,7 +38,7 @@ peak_kb() { awk '/^VmHWM/ {print $2}' "/proc/$PID/status"; }
 save_asks() {
   keys ctrl+s
   local dialog
-  dialog=$(find_window "Where would you like to save the file?")
+  dialog=$(find_window "Where would you like to save the file\\?")
   [ -n "$dialog" ] || fail "$1: Save did not ask where to save; stderr: $(cat "$WORK/stderr")"
   point_at "$dialog"
   keys Escape
@@ -119,7 +105,7 @@ dismiss "Information." "the parse's message"
 WID=$(wait_window "$TITLE")
 point_at "$WID"
 keys ctrl+s
-dialog=$(wait_window "Where would you like to save the file?")
+dialog=$(wait_window "Where would you like to save the file\\?")
 import -window root "$ARTIFACTS/pipes_devices-save-dialog.png" 2>/dev/null || true
 point_at "$dialog"
 keys Escape

@@ -115,6 +115,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     json = qv::Value::array();
     rawcontent->show_bytes(raw.bytes);
     start_file_unparsed = raw.from_file;  // until the start's parse succeeds
+    start_file_unread = raw.file_unread;
     mainscreen(raw);
 }
 
@@ -183,6 +184,19 @@ wxPanel* Mywin::new_screen(wxBoxSizer*& row, bool grows) {
 }
 
 void Mywin::mainscreen(const StartText& raw) {
+    build_tree_screen();
+    content->SetFocus();
+
+    if (raw.present()) {
+        screen2(nullptr);
+        start_parse(raw);
+        screen2(nullptr);
+    } else {
+        show_screen(panel, nullptr);
+    }
+}
+
+void Mywin::build_tree_screen() {
     wxBoxSizer* hbox1 = nullptr;
     panel = new_screen(hbox1, true);
     // The tree alone grows with the window; the label and the buttons keep the size
@@ -211,14 +225,4 @@ void Mywin::mainscreen(const StartText& raw) {
     add_button("Change root node.", &Mywin::changerootnode);
     add_button("Print Raw", &Mywin::printify);
     add_button("Exit!", &Mywin::endit);
-
-    content->SetFocus();
-
-    if (raw.present()) {
-        screen2(nullptr);
-        start_parse(raw);
-        screen2(nullptr);
-    } else {
-        show_screen(panel, nullptr);
-    }
 }

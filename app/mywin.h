@@ -25,6 +25,7 @@ class wxBoxSizer;
 struct StartText {
     std::string bytes;       // UTF-8 text, or the file's bytes unchanged
     bool from_file = false;
+    bool file_unread = false;  // a --file file that may exist could not be read
 
     bool present() const { return from_file || !bytes.empty(); }
 };
@@ -59,6 +60,9 @@ public:
     void screen2(wxEvent* event);
     void options(wxEvent* event);
     void mainscreen(const StartText& raw = StartText());
+    // The tree screen's panel, its tree filled from the document, and its buttons, made
+    // the window's `panel`, `content` and `root`; nothing is shown or hidden.
+    void build_tree_screen();
     // A new screen of this window: a white panel that takes keys such as Tab itself,
     // holding one row of controls (`row`), which grows with the panel when `grows`.
     wxPanel* new_screen(wxBoxSizer*& row, bool grows);
@@ -118,6 +122,9 @@ public:
     // Open has replaced the document since: Save then asks where to save, so that
     // the file's bytes are replaced only by the user's choice in the save dialog.
     bool start_file_unparsed = false;
+    // The window's file may hold bytes that the start could not read: Save asks where
+    // to save until the user picks a file in the save dialog or opens one.
+    bool start_file_unread = false;
     int expanded = 0;            // the insert-inside flag
     wxString old_find;           // the last Find text
     wxPanel* panel = nullptr;    // tree screen

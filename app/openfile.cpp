@@ -1,22 +1,40 @@
 // Open and Save: the file dialogs, the read into the document and the compact write.
+#include "app/openfile.h"
+
+#include <utility>
+
 #include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 
+#include "app/files/fileread.h"
 #include "app/files/filesave.h"
 #include "app/model/json.h"
 #include "app/mywin.h"
 
+std::function<void(OpenStep)> open_fault_hook;
+
 namespace {
 
-// wxFileDialog::GetPath can be empty on GTK; the folder and the name always hold it.
-wxString chosen_path(const wxFileDialog& dialog) {
-    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+void reach(OpenStep step) {
+    if (open_fault_hook) open_fault_hook(step);
 }
 
 std::string file_system_name(const wxString& path) {
     return std::string(static_cast<const char*>(path.fn_str()));
+}
+
+// The file the user chose, whether picked in the list or typed, as an absolute path,
+// a relative one or one into another folder. On GTK the dialog's folder is the one it
+// was opened on, not that of the chosen file, so the folder and the name are joined
+// only where the dialog has no path: a dialog that was never on the screen has none,
+// only the folder and name that the program gave it.
+wxString chosen_path(const wxFileDialog& dialog) {
+    const wxString path = dialog.GetPath();
+    if (!path.empty()) return path;
+    if (dialog.GetFilename().empty()) return wxString();
+    return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
 }
 
 }  // namespace
@@ -29,35 +47,63 @@ void Mywin::openfile(wxEvent* event) {
         if (dialog.ShowModal() == wxID_CANCEL) return;
         chosen = chosen_path(dialog);
     }
+    if (chosen.empty()) return;
     // Unreadable or broken files end the command here, with nothing changed.
+    reach(OpenStep::read);
     const std::string bytes = qv::read_file_bytes(file_system_name(chosen));
+    reach(OpenStep::parse);
     qv::Value document = qv::parse(bytes);
-    json = std::move(document);
-    // The raw screen shows the window's file, as after a start with that file, so a
-    // Parse there reads the document that was opened.
-    rawcontent->show_bytes(bytes);
+
+    // The new tree screen is built whole beside the old one, from the new document,
+    // before anything the user sees or saves changes: a failure on the way (no memory
+    // for the tree) puts the old document and screen back, and the window's file
+    // still goes with them. The raw text is the user's and stays as it was.
+    wxPanel* const old_panel = panel;
+    wxTreeCtrl* const old_content = content;
+    const wxTreeItemId old_root = root;
+    std::swap(json, document);
+    try {
+        build_tree_screen();
+        reach(OpenStep::fill);
+    } catch (...) {
+        wxPanel* const built = panel;
+        panel = old_panel;
+        content = old_content;
+        root = old_root;
+        std::swap(json, document);
+        if (built && built != old_panel) built->Destroy();
+        throw;
+    }
+    path.swap(chosen);  // cannot fail, so the file never stays behind the document
+    start_file_unparsed = false;
+    start_file_unread = false;
+
     // Ctrl+O arrives through a key press in the old tree itself, whose handler is
     // still running: the old screen is hidden now and deleted once the event is done.
     // Frozen, the old tree does not walk its items as it loses the focus.
-    if (!content->IsFrozen()) content->Freeze();
-    panel->Hide();
-    wxTheApp->ScheduleForDestruction(panel);
-    panel = nullptr;
-    content = nullptr;
-    mainscreen();
-    path = chosen;
-    start_file_unparsed = false;
+    if (old_content && !old_content->IsFrozen()) old_content->Freeze();
+    if (old_panel) {
+        old_panel->Hide();
+        wxTheApp->ScheduleForDestruction(old_panel);
+    }
+    reach(OpenStep::show);
+    content->SetFocus();
+    show_screen(panel, nullptr);
 }
 
 void Mywin::savefile(wxEvent* event) {
-    // The bytes of a start file that did not parse are still the user's; they are
-    // replaced only when the user picks that file in the dialog and confirms.
-    if (path.empty() || start_file_unparsed) {
+    // The bytes of a start file that did not parse, or that the start could not read,
+    // are still the user's; they are replaced only when the user picks that file in
+    // the dialog and confirms.
+    if (path.empty() || start_file_unparsed || start_file_unread) {
         wxFileDialog dialog(this, "Where would you like to save the file?", "", "", "JSON file (*.json)|*.json",
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() == wxID_CANCEL) return;
-        path = chosen_path(dialog);
+        const wxString chosen = chosen_path(dialog);
+        if (chosen.empty()) return;
+        path = chosen;
         start_file_unparsed = false;
+        start_file_unread = false;
     }
     // The whole text is made before any file is touched, so a document the writer
     // refuses leaves the file as it was.

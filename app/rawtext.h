@@ -14,6 +14,10 @@ class RawText : public wxStyledTextCtrl {
 public:
     RawText(wxWindow* parent, wxWindowID id, const wxSize& size);
 
+    // The most bytes of text the control holds: its buffers count in int, and one
+    // byte more than this fails when the text is given.
+    static constexpr std::size_t max_bytes = 2147483646;
+
     // The whole text as UTF-8 bytes, NUL bytes included; valid until the text changes.
     std::string_view bytes() const;
 

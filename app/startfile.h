@@ -5,8 +5,9 @@
 
 #include "app/mywin.h"
 
-// Reads the whole of `file` into `start` as its bytes, unchanged. When it cannot be
-// read (missing, unreadable, or no regular file: a pipe, a device or a folder is
-// never opened for reading), shows "Error while opening file." and leaves `start` as
-// it was.
+// Reads the whole of `file` into `start` as its bytes, unchanged: a regular file, or
+// a pipe read to its end. When it cannot be read (missing, unreadable, a device, a
+// folder, a named pipe that nothing writes to, or more text than the raw text control
+// holds), shows "Error while opening file." and leaves the text of `start` as it
+// was; `start.file_unread` then tells whether something may be under that name.
 void read_start_file(const std::string& file, StartText& start);

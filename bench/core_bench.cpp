@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/files/filesave.h"
+#include "app/files/fileread.h"
 #include "app/model/document.h"
 #include "app/model/json.h"
 #include "bench/rss.h"

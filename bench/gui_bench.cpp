@@ -33,7 +33,7 @@
 #include <wx/stc/stc.h>
 #include <wx/treectrl.h>
 
-#include "app/files/filesave.h"
+#include "app/files/fileread.h"
 #include "app/model/json.h"
 #include "app/mywin.h"
 #include "app/treemap.h"

@@ -1,5 +1,4 @@
-// Reading and writing document files as bytes; a save leaves the old bytes or the new
-// ones.
+// Writing document files as bytes; a save leaves the old bytes or the new ones.
 #include "app/files/filesave.h"
 
 #include <algorithm>
@@ -18,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/model/pages.h"
+#include "app/files/fileread.h"
 
 namespace qv {
 
@@ -27,42 +26,12 @@ std::function<int(SaveStep)> save_fault_hook;
 
 namespace {
 
-// A failure with the errno value that caused it, so that the save can tell a folder
-// or a disk that lacks room from a file that cannot be written at all.
-class FileError : public std::runtime_error {
-public:
-    FileError(const std::string& what, const std::string& path, int err)
-        : std::runtime_error(what + " " + path + ": " + std::strerror(err)), err(err) {}
-    int err;
-};
-
-std::runtime_error not_regular(const std::string& path) {
-    return std::runtime_error("cannot open " + path + ": not a regular file");
-}
+using detail::Fd;
+using detail::open_regular;
 
 int injected(SaveStep step) { return save_fault_hook ? save_fault_hook(step) : 0; }
 
 bool no_room(int err) { return err == ENOSPC || err == EDQUOT; }
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    int get() const { return fd_; }
-    // Closes now; the errno value of a failed close, else 0.
-    int close() {
-        int rc = ::close(fd_);
-        fd_ = -1;
-        return rc == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 // A new file beside the target; removed when it goes out of scope unless kept.
 class TempFile {
@@ -82,26 +51,6 @@ private:
     Fd fd_;
     bool kept_ = false;
 };
-
-// Opens an existing regular file for reading or writing without waiting: a pipe
-// would block the open, and a terminal would become the controlling one. The type is
-// looked at by name first, so that no device is opened at all, and once more on the
-// open file, in case the name changed in between. -1 with errno set when the open
-// fails; throws when the file is not a regular one.
-int open_regular(const std::string& path, int access) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return -1;
-    if (!S_ISREG(st.st_mode)) throw not_regular(path);
-    int fd = ::open(path.c_str(), access | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return -1;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        throw not_regular(path);
-    }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    return fd;
-}
 
 void write_all(int fd, const char* data, std::size_t size, const std::string& path) {
     std::size_t done = 0;
@@ -500,35 +449,6 @@ void write_in_place(int fd, bool readable, off_t old_size, const std::string& by
 }
 
 }  // namespace
-
-std::string read_file_bytes(const std::string& path) {
-    int raw = open_regular(path, O_RDONLY);
-    if (raw < 0) throw FileError("cannot open", path, errno);
-    Fd fd(raw);
-    // Read straight into the string, at the size the file has now and then in steps,
-    // so that a large file's bytes are copied once, into pages advised for large
-    // pages. A file that grows or shrinks meanwhile is read to its end all the same.
-    std::string bytes;
-    struct stat st;
-    std::size_t want = 1 << 16;
-    if (::fstat(fd.get(), &st) == 0 && st.st_size > 0) want = static_cast<std::size_t>(st.st_size) + 1;
-    bytes.reserve(want);
-    detail::advise_large_pages(bytes.data(), bytes.capacity());
-    std::size_t have = 0;
-    for (;;) {
-        if (have == bytes.size()) bytes.resize(std::max(bytes.capacity(), have + (1 << 16)));
-        ssize_t n = ::read(fd.get(), bytes.data() + have, bytes.size() - have);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw FileError("cannot read", path, errno);
-        }
-        if (n == 0) break;
-        have += static_cast<std::size_t>(n);
-    }
-    bytes.resize(have);
-    if (int err = fd.close()) throw FileError("cannot close", path, err);
-    return bytes;
-}
 
 void save_file_bytes(const std::string& path, const std::string& bytes) {
     const std::string target = resolve(path);

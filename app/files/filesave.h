@@ -1,6 +1,6 @@
-// Reading and writing document files as bytes: only regular files, never a pipe, a
-// device or a folder, and a save that never leaves a cut-off or mixed file. No
-// dependency on the GUI toolkit.
+// Writing document files as bytes: only regular files, never a pipe, a device or a
+// folder, and a save that never leaves a cut-off or mixed file (the read is in
+// app/files/fileread.h). No dependency on the GUI toolkit.
 #pragma once
 
 #include <functional>
@@ -8,11 +8,6 @@
 #include <sys/types.h>
 
 namespace qv {
-
-// The whole content of the regular file `path` (a symbolic link to one counts).
-// Anything else is refused without being read or waited for: a pipe would block,
-// a device may never end. Throws std::runtime_error when the file cannot be read.
-std::string read_file_bytes(const std::string& path);
 
 // Replaces the content of the regular file `path` with `bytes`, or creates it. A
 // symbolic link is followed: the file it points to is saved. After a failure the old

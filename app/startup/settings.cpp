@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/files/fileread.h"
 #include "app/files/filesave.h"
 #include "app/model/json.h"
 

@@ -17,6 +17,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include "app/files/fileread.h"
 #include "app/files/filesave.h"
 
 namespace fs = std::filesystem;

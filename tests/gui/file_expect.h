@@ -8,7 +8,9 @@
 #include <wx/testing.h>
 
 // Records the dialog's message and style, sets the chosen folder and name the way a
-// user's choice does, and closes it with `id`.
+// user's choice does, and closes it with `id`. A dialog that is never shown has no
+// path on GTK, only that folder and name; what a real dialog gives is checked by the
+// end-to-end run of the dialogs.
 class ExpectFileDialog : public wxExpectModalBase<wxFileDialog> {
 public:
     ExpectFileDialog(const wxString& path, int id = wxID_OK, wxString* message = nullptr, long* style = nullptr)

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
-#include "app/files/filesave.h"
+#include "app/files/fileread.h"
 #include "app/model/json.h"
 #include "dialog_expect.h"
 #include "file_expect.h"

@@ -4,7 +4,11 @@
 
 #include <wx/msgdlg.h>
 
+#include "app/files/fileread.h"
 #include "app/files/filesave.h"
+#include "app/openfile.h"
+#include "app/startfile.h"
+#include "dialog_expect.h"
 #include "file_expect.h"
 #include "window_fixture.h"
 
@@ -21,6 +25,7 @@ protected:
         WindowTest::TearDown();
         qv::save_write_hook = nullptr;
         qv::save_fault_hook = nullptr;
+        open_fault_hook = nullptr;
         fs::remove_all(dir);
     }
     std::string file(const std::string& name, const std::string& bytes) {
@@ -37,20 +42,15 @@ protected:
 TEST_F(OpenSave, OpenThenSaveWritesTheCompactForm) {
     open();
     win->screen2(nullptr);
-    win->rawcontent->SetValue("the former document's text");
-    const std::string bytes = "{\n  \"b\": [1, 2.50, 1E3, 12345678901234567890123],\n  \"a\": \"\xc3\xa9\\u00e9\"\n}\n";
-    std::string p = file("doc.json", bytes);
+    win->rawcontent->SetValue("raw text stays");
+    std::string p = file("doc.json", "{\n  \"b\": [1, 2.50, 1E3, 12345678901234567890123],\n  \"a\": \"\xc3\xa9\\u00e9\"\n}\n");
     do_open(p);
     EXPECT_EQ(win->path, wxString(p));
     EXPECT_TRUE(win->panel->IsShown());
     EXPECT_FALSE(win->rawpanel->IsShown());
     EXPECT_EQ(top().size(), 2u);
     EXPECT_EQ(text(top()[0]), "b");
-    // The raw text now shows the opened file, so a Parse there reads that document.
-    EXPECT_EQ(win->rawcontent->bytes(), bytes);
-    qv::Value opened = win->json;
-    win->parsecontent(nullptr);
-    EXPECT_TRUE(win->json.identical(opened));
+    EXPECT_EQ(win->rawcontent->GetValue(), "raw text stays");
 
     win->indent->SetValue(2);  // the indentation never applies to files
     do_save();  // no file dialog: the window has a file now
@@ -96,13 +96,6 @@ TEST_F(OpenSave, CancelInTheSaveDialogWritesNothing) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
-TEST_F(OpenSave, AStartFileThatCouldNotBeReadIsSavedToWithoutAsking) {
-    std::string p = (dir / "later.json").string();
-    open("", false, p);  // the start could not read it: no start text, but the name stays
-    load("{\"k\": 1}");
-    do_save();
-    EXPECT_EQ(content(p), "{\"k\":1}");
-}
 
 TEST_F(OpenSave, AFailedSaveKeepsTheOldFileAndShowsNothing) {
     std::string p = file("keep.json", "{\"old\": true}");
@@ -166,4 +159,162 @@ TEST_F(OpenSave, AParseOrAnOpenAfterAFailedStartSavesAsUsual) {
     do_save();
     EXPECT_EQ(content(other), "{\"o\":2}");
     EXPECT_EQ(content(p), "[1,2]");
+}
+
+// The raw text is the user's: Open neither shows the opened file there nor drops
+// what was typed and not parsed, and a Parse then makes that text the document.
+TEST_F(OpenSave, OpenLeavesTheRawTextAsItWas) {
+    struct Case {
+        const char* what;
+        const char* raw;  // what the raw text holds when Open comes
+        bool parses;
+    };
+    const Case cases[] = {
+        {"the former document's text", "{\"former\": [1, 2]}", true},
+        {"typed and not parsed", "[\"typed\", ", false},
+    };
+    const std::string other = file("other.json", "[\"opened\"]");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        open();
+        win->rawcontent->SetValue(c.raw);
+        if (c.parses) {
+            win->parsecontent(nullptr);  // the document now is that text, shown as a tree
+            win->screen2(nullptr);
+        }
+        do_open(other);
+        EXPECT_EQ(qv::write_compact(win->json), "[\"opened\"]");
+        EXPECT_EQ(win->rawcontent->bytes(), c.raw);
+        if (c.parses) {
+            win->screen2(nullptr);
+            win->parsecontent(nullptr);
+            EXPECT_EQ(qv::write_compact(win->json), "{\"former\":[1,2]}");
+            EXPECT_EQ(text(top().at(0)), "former");
+        }
+        win->Destroy();
+        settle(20);
+    }
+}
+
+// A failure at any step of Open leaves the document, the tree and the window's file
+// as they were, so that a Save after it writes the old document to the old file;
+// once all three are the new ones, a later failure leaves them so, together.
+TEST_F(OpenSave, AFailedOpenChangesNothingOrEverythingTogether) {
+    struct Case {
+        OpenStep step;
+        bool changed;
+    };
+    const Case cases[] = {
+        {OpenStep::read, false},
+        {OpenStep::parse, false},
+        {OpenStep::fill, false},
+        {OpenStep::show, true},
+    };
+    const std::string old_file = (dir / "old.json").string();
+    const std::string new_file = (dir / "new.json").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        file("old.json", "{\"old\": [1, 2]}");
+        file("new.json", "[\"new\", {\"n\": 3}]");
+        StartText start;
+        read_start_file(old_file, start);
+        open(start, old_file);
+        win->screen1(nullptr);
+        win->rawcontent->SetValue("raw");
+        wxPanel* const old_panel = win->panel;
+        wxTreeCtrl* const old_tree = win->content;
+        const wxTreeItemId old_item = top().at(0);
+        const std::size_t windows = win->GetChildren().size();
+
+        open_fault_hook = [&c](OpenStep step) {
+            if (step == c.step) throw std::bad_alloc();
+        };
+        wxTEST_DIALOG(EXPECT_THROW(win->openfile(nullptr), std::bad_alloc), ExpectFileDialog(new_file));
+        open_fault_hook = nullptr;
+        settle(20);
+        EXPECT_EQ(win->rawcontent->bytes(), "raw");
+        if (c.changed) {
+            EXPECT_EQ(win->path, wxString(new_file));
+            EXPECT_EQ(qv::write_compact(win->json), "[\"new\",{\"n\":3}]");
+            EXPECT_NE(win->content, old_tree);
+            EXPECT_EQ(text(top().at(0)), "new");
+        } else {
+            EXPECT_EQ(win->path, wxString(old_file));
+            EXPECT_EQ(qv::write_compact(win->json), "{\"old\":[1,2]}");
+            EXPECT_EQ(win->panel, old_panel);
+            EXPECT_EQ(win->content, old_tree);
+            EXPECT_EQ(top().at(0), old_item);
+            EXPECT_EQ(text(old_item), "old");
+            EXPECT_TRUE(win->panel->IsShown());
+            EXPECT_EQ(win->GetChildren().size(), windows) << "the new screen was left behind";
+        }
+        // Save goes where the document came from.
+        do_save();
+        EXPECT_EQ(content(c.changed ? new_file : old_file), c.changed ? "[\"new\",{\"n\":3}]" : "{\"old\":[1,2]}");
+        win->Destroy();
+        settle(20);
+    }
+}
+
+// A start file that exists and could not be read may hold what the user needs: Save
+// asks where to save, also after a Parse, until the user picks a file in the dialog.
+// A name that names nothing is made by the first Save without a question.
+TEST_F(OpenSave, AStartFileThatCouldNotBeReadIsSavedOverOnlyByChoice) {
+    const std::string huge = file("huge.json", "");
+    ASSERT_EQ(::truncate(huge.c_str(), 3LL << 30), 0);  // more than the raw text holds
+    const std::string fifo = (dir / "pipe.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_directory(dir / "folder.json");
+    struct Case {
+        const char* what;
+        std::string path;
+        const char* raw;  // the --raw text
+        bool asks;
+    };
+    const Case cases[] = {
+        {"too large for the raw text", huge, "", true},
+        {"too large, with a --raw text that parses", huge, "[1]", true},
+        {"a named pipe nothing writes to", fifo, "", true},
+        {"a folder", (dir / "folder.json").string(), "", true},
+        {"nothing by that name", (dir / "later.json").string(), "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartText start;
+        start.bytes = c.raw;
+        wxTEST_DIALOG(read_start_file(c.path, start), dialog_expect::ExpectInfo("Error while opening file."));
+        EXPECT_EQ(start.bytes, c.raw);
+        EXPECT_FALSE(start.from_file);
+        EXPECT_EQ(start.file_unread, c.asks);
+        open(start, wxString::FromUTF8(c.path));
+        // Opening on an unreadable file changes no part of it.
+        EXPECT_EQ(win->path, wxString::FromUTF8(c.path));
+        if (c.path == huge) EXPECT_EQ(fs::file_size(huge), 3ull << 30);
+        if (!c.asks) {
+            load("{\"k\": 1}");
+            do_save();
+            EXPECT_EQ(content(c.path), "{\"k\":1}");
+            win->Destroy();
+            settle(20);
+            continue;
+        }
+        load("{\"k\": 1}");
+        wxString message;
+        wxTEST_DIALOG(win->savefile(nullptr), ExpectFileDialog("", wxID_CANCEL, &message));
+        EXPECT_EQ(message, "Where would you like to save the file?");
+        win->rawcontent->SetValue("[2]");
+        win->parsecontent(nullptr);
+        wxTEST_DIALOG(win->savefile(nullptr), ExpectFileDialog("", wxID_CANCEL));
+        EXPECT_EQ(win->path, wxString::FromUTF8(c.path));
+        if (c.path == huge) EXPECT_EQ(fs::file_size(huge), 3ull << 30);
+
+        // Picked in the dialog, the file is the window's file from then on.
+        const std::string chosen = (dir / "chosen.json").string();
+        wxTEST_DIALOG(win->savefile(nullptr), ExpectFileDialog(chosen), ExpectSaved());
+        do_save();
+        EXPECT_EQ(content(chosen), "[2]");
+        fs::remove(chosen);
+        win->Destroy();
+        settle(20);
+    }
 }

@@ -22,6 +22,9 @@ protected:
         StartText start;
         start.bytes = raw;
         start.from_file = from_file;
+        return open(start, file);
+    }
+    Mywin* open(const StartText& start, const wxString& file) {
         win = new Mywin(nullptr, "Quorvix test", file, start);
         testing_support::settle(30);
         return win.get();

@@ -1,0 +1,51 @@
+// The memory of the model's containers and long texts, for the model's own files only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv::detail {
+
+// The head of an array's or object's block, the size of one value, followed by its
+// items: the reader's scratch stack has the same layout, so the document's main
+// container can take that block over.
+struct Block {
+    std::uint32_t size;
+    std::uint32_t capacity;
+    void* index;  // an object's hash index, when it has one
+};
+
+// A block for `bytes` bytes, aligned for values. It comes from the C++ allocator,
+// except while a large text is read (see ReadArena). Throws std::bad_alloc.
+void* new_block(std::size_t bytes);
+// Gives back a block of either source, on any thread.
+void free_block(void* p) noexcept;
+
+// While one lives, the blocks its thread asks for come from large-page chunks of the
+// model's own, in order, with no list of free blocks: a large document's millions of
+// small blocks then cost a fault per 2 MB instead of one per 4 KB page, which is most
+// of what a read from the C library's heap costs. Each chunk counts the blocks it
+// holds and goes back to the system when the last of them is freed, on whatever
+// thread. Under the sanitizers there are no chunks: every block comes from the C++
+// allocator, so they see every block.
+class ReadArena {
+public:
+    ReadArena() noexcept;
+    ~ReadArena();
+    ReadArena(const ReadArena&) = delete;
+    ReadArena& operator=(const ReadArena&) = delete;
+
+    // A block from the current chunk or a fresh one; nullptr for a large block, or
+    // when no chunk can be had.
+    void* allocate(std::size_t bytes) noexcept;
+
+private:
+    ReadArena* outer_;
+    char* chunk_ = nullptr;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    std::uint64_t placed_ = 0;  // blocks placed in the current chunk
+    void leave() noexcept;
+};
+
+}  // namespace qv::detail

@@ -22,12 +22,14 @@ void relocate(Value* to, Value* from, std::size_t n) noexcept {
 static_assert(sizeof(detail::Block) == sizeof(Value), "a block's head takes one value's room");
 static_assert(sizeof(Array) == sizeof(void*) && alignof(Array) <= alignof(void*), "an array is held inside its value");
 
-Array::Array(std::initializer_list<Value> values) {
+// Each constructor delegates to the empty one first, so that a copy that runs out of
+// memory half-way is destroyed, and nothing is left behind.
+Array::Array(std::initializer_list<Value> values) : Array() {
     reserve(values.size());
     for (const Value& v : values) push_back(v);
 }
 
-Array::Array(const Array& other) {
+Array::Array(const Array& other) : Array() {
     reserve(other.size());
     for (const Value& v : other) push_back(v);
 }

@@ -86,7 +86,7 @@ private:
 };
 
 template <typename It, typename>
-Array::Array(It first, It last) {
+Array::Array(It first, It last) : Array() {
     if constexpr (std::is_base_of_v<std::random_access_iterator_tag,
                                     typename std::iterator_traits<It>::iterator_category>) {
         reserve(static_cast<std::size_t>(last - first));

@@ -210,7 +210,9 @@ std::optional<std::size_t> Object::put(std::size_t at, std::string_view name, Va
     return std::nullopt;
 }
 
-Object::Object(const Object& other) {
+// Delegating to the empty object first, so that a copy that runs out of memory
+// half-way is destroyed, and nothing is left behind.
+Object::Object(const Object& other) : Object() {
     if (other.empty()) return;
     reserve(other.size());
     for (const Member& m : other) {

@@ -3,7 +3,6 @@
 #include "app/model/block.h"
 
 #include <atomic>
-#include <mutex>
 #include <new>
 
 #include "app/model/pages.h"
@@ -64,7 +63,7 @@ public:
         return reinterpret_cast<ChunkHead*>(reinterpret_cast<std::uintptr_t>(p) & ~(std::uintptr_t(kChunk) - 1));
     }
     char* take() noexcept {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Lock lock(busy_);
         if (!base_) return nullptr;
         std::size_t slot;
         if (spare_count_)
@@ -84,7 +83,7 @@ public:
         return c;
     }
     void give_back(void* chunk) noexcept {
-        std::lock_guard<std::mutex> lock(mutex_);
+        Lock lock(busy_);
         // Mapping the slot anew drops its pages; should that fail, they are dropped
         // at least, and the slot stays usable.
         if (::mmap(chunk, kChunk, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED | MAP_NORESERVE, -1, 0) ==
@@ -102,7 +101,16 @@ private:
         base_ = reinterpret_cast<char*>((at + kChunk - 1) & ~(std::uintptr_t(kChunk) - 1));
         reserved.store(base_, std::memory_order_relaxed);
     }
-    std::mutex mutex_;
+    // Held for a few system calls once per chunk, and never fails, as a mutex may.
+    struct Lock {
+        std::atomic_flag& f;
+        explicit Lock(std::atomic_flag& flag) noexcept : f(flag) {
+            while (f.test_and_set(std::memory_order_acquire)) {
+            }
+        }
+        ~Lock() { f.clear(std::memory_order_release); }
+    };
+    std::atomic_flag busy_ = ATOMIC_FLAG_INIT;
     char* base_ = nullptr;
     std::size_t used_ = 0;
     std::size_t spare_count_ = 0;

@@ -4,8 +4,8 @@
 // string of up to 14 bytes lives inside its value, a longer one (and an integer beyond
 // 64 bits) takes a block of its own, and an array or an object is one block
 // of elements or members held inside its value, with no allocation at all while it is
-// empty. The model starts no thread and keeps no state between documents; one
-// document belongs to one thread at a time.
+// empty. The model starts no thread; a document belongs to one thread at a time, and
+// may be handed to another and destroyed there.
 //
 // A failed allocation reaches the caller as std::bad_alloc: a read, a copy or an edit
 // that fails so leaves every value it touched valid, and the edits of a container

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <set>
+#include <thread>
 
 #include "app/model/json.h"
 #include "app/model/object_index.h"
@@ -340,5 +341,21 @@ TEST(Value, NamesChosenToCollideSpreadLikeAnyOthers) {
         const qv::Object& o = v.as_object();
         ASSERT_EQ(o.size(), n);
         for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(o.find(c.names[k]) - o.begin(), static_cast<std::ptrdiff_t>(k));
+    }
+}
+
+// The blocks of a large read share chunks of memory: a part kept after the rest of its
+// document is freed keeps its bytes, and either may be freed on another thread.
+TEST(Value, PartsOfALargeReadOutliveTheRestOnAnyThread) {
+    std::string text = "[";
+    for (int k = 0; k < 60000; ++k) text += (k ? ",{\"name\":\"" : "{\"name\":\"") + std::string(20, char('a' + k % 26)) + "\",\"k\":" + std::to_string(k) + "}";
+    text += "]";
+    ASSERT_GT(text.size(), std::size_t(1) << 20);
+    for (int round = 0; round < 3; ++round) {
+        Value doc = qv::parse(text);
+        Value kept = std::move(doc.as_array()[30001]);
+        std::thread([&] { doc = Value(); }).join();
+        EXPECT_EQ(qv::write_compact(kept), "{\"name\":\"" + std::string(20, char('a' + 30001 % 26)) + "\",\"k\":30001}");
+        std::thread([&] { kept = Value(); }).join();
     }
 }

@@ -1,5 +1,4 @@
 // The model's array. No dependency on the GUI toolkit.
-#include <limits>
 #include <new>
 
 #include "app/model/block.h"
@@ -7,17 +6,7 @@
 
 namespace qv {
 
-namespace {
-
-constexpr std::size_t kMaxItems = std::numeric_limits<std::uint32_t>::max() / 2;
-
-// Moves the bytes of `n` values from `from` to `to` and leaves the sources null.
-void relocate(Value* to, Value* from, std::size_t n) noexcept {
-    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), n * sizeof(Value));
-    for (std::size_t k = 0; k < n; ++k) new (from + k) Value();
-}
-
-}  // namespace
+using detail::relocate;
 
 static_assert(sizeof(detail::Block) == sizeof(Value), "a block's head takes one value's room");
 static_assert(sizeof(Array) == sizeof(void*) && alignof(Array) <= alignof(void*), "an array is held inside its value");
@@ -61,7 +50,7 @@ Value* Array::data() noexcept { return rep_ ? reinterpret_cast<Value*>(rep_ + 1)
 const Value* Array::data() const noexcept { return rep_ ? reinterpret_cast<const Value*>(rep_ + 1) : nullptr; }
 
 void Array::grow(std::size_t capacity) {
-    if (capacity > kMaxItems) throw std::length_error("too many items in one container");
+    if (capacity > detail::kMaxItems) throw std::length_error("too many items in one container");
     auto* rep = static_cast<detail::Block*>(detail::new_block(sizeof(detail::Block) + capacity * sizeof(Value)));
     rep->size = 0;
     rep->capacity = static_cast<std::uint32_t>(capacity);

@@ -3,6 +3,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
+
+#include "app/model/value.h"
 
 namespace qv::detail {
 
@@ -14,6 +18,16 @@ struct Block {
     std::uint32_t capacity;
     void* index;  // an object's hash index, when it has one
 };
+
+// The most items one container holds: its size fits the head with a bit to spare.
+constexpr std::size_t kMaxItems = 0xFFFFFFFFu / 2;
+
+// Moves the bytes of `n` values from `from` to `to` and leaves the sources null: a
+// value holds nothing that points at itself.
+inline void relocate(Value* to, Value* from, std::size_t n) noexcept {
+    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), n * sizeof(Value));
+    for (std::size_t k = 0; k < n; ++k) new (from + k) Value();
+}
 
 // A block for `bytes` bytes, aligned for values. It comes from the C++ allocator,
 // except while a large text is read (see ReadArena). Throws std::bad_alloc.

@@ -2,20 +2,11 @@
 // of an object checked against the others through its index as it is placed.
 #include "app/model/builder.h"
 
-#include <limits>
-
 #include "app/model/object_index.h"
 
 namespace qv::detail {
 
 namespace {
-
-constexpr std::size_t kMaxItems = std::numeric_limits<std::uint32_t>::max() / 2;
-
-void relocate(Value* to, Value* from, std::size_t n) noexcept {
-    std::memcpy(static_cast<void*>(to), static_cast<const void*>(from), n * sizeof(Value));
-    for (std::size_t k = 0; k < n; ++k) new (from + k) Value();
-}
 
 // Places the members read from `pairs` into `m`, which may be `pairs` itself: a member
 // is never written after the place it is read from. Returns how many were placed.

@@ -1,6 +1,5 @@
 // The model's object: its members in order and the index of their names.
 // No dependency on the GUI toolkit.
-#include <limits>
 #include <new>
 
 #include "app/model/block.h"
@@ -13,8 +12,6 @@ using detail::name_hash;
 using detail::ObjectIndex;
 
 namespace {
-
-constexpr std::size_t kMaxMembers = std::numeric_limits<std::uint32_t>::max() / 2;
 
 ObjectIndex* index_of(const detail::Block* rep) noexcept {
     return rep ? static_cast<ObjectIndex*>(rep->index) : nullptr;
@@ -43,7 +40,7 @@ std::size_t Object::size() const noexcept { return rep_ ? rep_->size : 0; }
 std::size_t Object::capacity() const noexcept { return rep_ ? rep_->capacity : 0; }
 
 void Object::grow(std::size_t capacity) {
-    if (capacity > kMaxMembers) throw std::length_error("too many items in one container");
+    if (capacity > detail::kMaxItems) throw std::length_error("too many items in one container");
     auto* rep = static_cast<detail::Block*>(detail::new_block(sizeof(detail::Block) + capacity * sizeof(Member)));
     ObjectIndex* ix = nullptr;
     if (capacity >= kIndexFrom) {

@@ -331,7 +331,9 @@ TEST(Value, NamesChosenToCollideSpreadLikeAnyOthers) {
             if (name.size() == 8) old_hashes.insert(unkeyed_hash_of_8_bytes(name));
             hashes.insert(qv::detail::name_hash(name));
         }
-        if (c.one_old_hash) EXPECT_EQ(old_hashes.size(), 1u);
+        if (c.one_old_hash) {
+            EXPECT_EQ(old_hashes.size(), 1u);
+        }
         // Among 4,096 names two share a 32-bit hash by chance once in 500 runs.
         EXPECT_GE(hashes.size(), n - 2);
 

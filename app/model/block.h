@@ -35,12 +35,14 @@ void* new_block(std::size_t bytes);
 // Gives back a block of either source, on any thread.
 void free_block(void* p) noexcept;
 
-// While one lives, the blocks its thread asks for come from large-page chunks of the
-// model's own, in order, with no list of free blocks: a large document's millions of
-// small blocks then cost a fault per 2 MB instead of one per 4 KB page, which is most
-// of what a read from the C library's heap costs. Each chunk counts the blocks it
-// holds and goes back to the system when the last of them is freed, on whatever
-// thread. Under the sanitizers there are no chunks: every block comes from the C++
+// While one lives, the small blocks its thread asks for come from 2 MB chunks of the
+// model's own, one after the other, with no list of free blocks: where the system
+// backs a chunk with one large page, a large document's millions of small blocks cost
+// a fault per 2 MB instead of one per 4 KB page, which is most of what a read from the
+// C library's heap costs. Each chunk counts the blocks it holds and goes back to the
+// system when the last of them is freed, on whatever thread; until then a freed
+// block's room stays unused, so a document that stays never holds more than its read
+// took. Under the sanitizers there are no chunks: every block comes from the C++
 // allocator, so they see every block.
 class ReadArena {
 public:

@@ -195,55 +195,20 @@ std::string make_value(const Value& key, const Value& value) {
 }
 
 std::optional<std::size_t> put_member(Object& members, std::size_t at, std::string_view name, Value value) {
-    const std::size_t count = members.size();
-    std::optional<std::size_t> former;
-    if (auto it = members.find(name); it != members.end()) {
-        former = static_cast<std::size_t>(it - members.begin());
-    }
-    Object rebuilt;
-    rebuilt.reserve(count + (former ? 0 : 1));
-    bool placed = false;
-    auto place_new = [&] {
-        if (!placed) rebuilt.insert({std::string(name), std::move(value)});
-        placed = true;
-    };
-    for (std::size_t k = 0; k < count; ++k) {
-        if (k == at) place_new();
-        auto member = members.begin() + static_cast<std::ptrdiff_t>(k);
-        if (member->first == name) {
-            place_new();
-        } else {
-            rebuilt.insert({member->first, std::move(member.value())});
-        }
-    }
-    place_new();
-    members = std::move(rebuilt);
-    return former;
+    return members.put(at, name, std::move(value));
 }
 
 void swap_members(Object& members, std::size_t pos) {
     if (pos + 1 >= members.size() || pos + 1 == 0) throw ModelError("No members to exchange");
-    Object rebuilt;
-    rebuilt.reserve(members.size());
-    for (std::size_t k = 0; k < members.size(); ++k) {
-        const std::size_t from = k == pos ? pos + 1 : k == pos + 1 ? pos : k;
-        auto source = members.begin() + static_cast<std::ptrdiff_t>(from);
-        rebuilt.insert({source->first, std::move(source.value())});
-    }
-    members = std::move(rebuilt);
+    members.swap_neighbours(pos);
 }
 
 bool rename_member(Object& members, std::string_view oldname, std::string_view newname) {
-    if (members.find(oldname) == members.end()) return false;
+    auto it = members.find(oldname);
+    if (it == members.end()) return false;
     if (newname == oldname) return true;
     if (members.find(newname) != members.end()) return false;
-    Object renamed;
-    renamed.reserve(members.size());
-    for (auto it = members.begin(); it != members.end(); ++it) {
-        const bool mine = it->first == oldname;
-        renamed.insert({mine ? std::string(newname) : std::string(it->first), std::move(it.value())});
-    }
-    members = std::move(renamed);
+    members.rename(static_cast<std::size_t>(it - members.begin()), newname);
     return true;
 }
 

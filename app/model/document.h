@@ -46,9 +46,9 @@ std::string float_text(double d);
 // subitems", "Array node with N subitems", "null", or the plain text. `key` is unused.
 std::string make_value(const Value& key, const Value& value);
 
-// Member edits that keep every other member in its place. An object's order changes
-// only by a rebuild (its index follows its members), so each builds the object anew,
-// moving the values rather than copying them.
+// Member edits that keep every other member in its place. Each changes the object in
+// place and touches only the members concerned and its index; when one throws (for
+// want of memory), the object is as it was.
 
 // Puts the member `name` with `value` before position `at` (0 to size(); beyond is the
 // end). A name that already was a member stands once, at the first of its two places,

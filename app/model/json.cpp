@@ -18,7 +18,7 @@
 
 #include "app/model/document.h"
 #include "app/model/numtext.h"
-#include "app/model/pool.h"
+#include "app/model/builder.h"
 #include "app/model/utf8.h"
 
 namespace qv {
@@ -80,60 +80,6 @@ std::size_t separators(const unsigned char* s, std::size_t n) {
     return count;
 }
 
-// The reader's stack of completed items, in a block laid out as the block of an array
-// or object (room for the head, then the items), so that the container that fills
-// it can take it over whole.
-class Scratch {
-public:
-    Scratch() = default;
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    ~Scratch() {
-        for (std::size_t k = 0; k < size_; ++k) items()[k].~Value();
-        ::operator delete(block_);
-    }
-
-    // Room for `n` items, asked once: growing would copy the stack and touch its pages
-    // twice, while room reserved but never used costs no memory.
-    void reserve(std::size_t n) {
-        if (n > cap_) move_to(n);
-    }
-    std::size_t size() const noexcept { return size_; }
-    std::size_t capacity() const noexcept { return cap_; }
-    Value* items() const noexcept { return static_cast<Value*>(block_) + 1; }
-    Value& back() noexcept { return items()[size_ - 1]; }
-
-    void push(Value&& v) {
-        if (size_ == cap_) move_to(cap_ ? 2 * cap_ : 64);
-        new (items() + size_) Value(std::move(v));
-        ++size_;
-    }
-    // Drops the items from `n` on, which have all been moved out (they are null).
-    void shrink(std::size_t n) noexcept { size_ = n; }
-    // Hands the block over; the stack is then empty.
-    void* release() noexcept {
-        void* b = block_;
-        block_ = nullptr;
-        size_ = cap_ = 0;
-        return b;
-    }
-
-private:
-    void* block_ = nullptr;
-    std::size_t size_ = 0;
-    std::size_t cap_ = 0;
-
-    void move_to(std::size_t n) {
-        void* b = detail::new_block_memory((n + 1) * sizeof(Value));
-        if (block_) {
-            std::memcpy(static_cast<void*>(static_cast<Value*>(b) + 1), static_cast<const void*>(items()), size_ * sizeof(Value));
-            ::operator delete(block_);
-        }
-        block_ = b;
-        cap_ = n;
-    }
-};
-
 class Reader {
 public:
     Reader(std::string_view text)
@@ -167,7 +113,7 @@ private:
     std::size_t i_ = 0;
     // The completed items of every open container, innermost last; an object's
     // members stand as name, value, name, value, the layout of its members.
-    Scratch values_;
+    detail::Scratch values_;
     std::vector<Frame> frames_;
     std::string unescaped_;  // a string with escapes, decoded
 
@@ -256,11 +202,9 @@ private:
             // A large container that fills most of the stack (the usual case for the
             // document's main list) takes the stack itself instead of a copy of it:
             // for large documents the copy costs more in fresh pages than in moves.
-            const std::size_t slots = values_.capacity();
-            void* block = values_.release();
-            built = f.object ? Builder::adopt_object(block, count / 2, slots) : Builder::adopt_array(block, count, slots);
+            built = f.object ? detail::Builder::adopt_object(values_) : detail::Builder::adopt_array(values_);
         } else {
-            built = f.object ? Builder::object(items, count / 2) : Builder::array(items, count);
+            built = f.object ? detail::Builder::object(items, count / 2) : detail::Builder::array(items, count);
             values_.shrink(f.vstart);
         }
         values_.push(std::move(built));
@@ -611,7 +555,15 @@ std::string write(const Value& root, int spaces) {
 
 }  // namespace
 
-Value parse(std::string_view utf8) { return Reader(utf8).run(); }
+// From this size on, a text's blocks come from large-page chunks (see ReadArena);
+// the many small texts the tree's item data are read from stay in the C++ allocator.
+constexpr std::size_t kArenaFrom = std::size_t(1) << 20;
+
+Value parse(std::string_view utf8) {
+    if (utf8.size() < kArenaFrom) return Reader(utf8).run();
+    detail::ReadArena arena;
+    return Reader(utf8).run();
+}
 
 std::string write_compact(const Value& v) { return write(v, -1); }
 

@@ -1,8 +1,10 @@
 // The model's own walks at a depth far beyond what the reader accepts: a document
 // built in memory 100,000 levels deep is copied, compared, written, looked into and
-// destroyed without recursion, and its written text is refused by the reader where
-// the nesting first goes too deep.
+// destroyed without recursion (destruction without any memory of its own), and its
+// written text is refused by the reader where the nesting first goes too deep.
 #include <gtest/gtest.h>
+
+#include "alloc_probe.h"
 
 #include "app/model/document.h"
 #include "app/model/json.h"
@@ -53,7 +55,10 @@ TEST(DeepModel, WalksDoNotRecurse) {
         // Levels alternate "[" (1 character) and "{\"k\":" (5).
         EXPECT_EQ(e.pos, qv::kMaxDepth / 2 * 6);
     }
-    // Leaving the scope destroys both documents, 100,000 levels each.
+    const std::size_t made = alloc_probe::allocations();
+    doc = qv::Value();
+    copy = qv::Value();
+    EXPECT_EQ(alloc_probe::allocations(), made);
 }
 
 }  // namespace

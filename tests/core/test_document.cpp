@@ -1,9 +1,11 @@
 // Key paths, item data and item texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/model/document.h"
 #include "app/model/json.h"
@@ -244,15 +246,52 @@ TEST(Document, PutMemberPlacesTheNameOnce) {
     }
 }
 
-TEST(Document, PutMemberKeepsTheIndexOfALargeObject) {
+// An object large enough for an index, edited in place step by step beside a plain
+// list of its names: after each step every name is found where the list has it.
+TEST(Document, EditsKeepALargeObjectsIndexInStep) {
     Value doc = Value::object();
-    for (int k = 0; k < 40; ++k) doc.as_object().insert({"m" + std::to_string(k), I(k)});
-    qv::put_member(doc.as_object(), 5, "new", I(-1));
-    qv::put_member(doc.as_object(), 0, "m39", I(39));
-    ASSERT_EQ(doc.size(), 41u);
-    EXPECT_EQ(doc.as_object().begin()->first, "m39");
-    EXPECT_EQ((doc.as_object().begin() + 6)->first, "new");
-    for (int k = 0; k < 39; ++k) EXPECT_EQ(doc.as_object().at("m" + std::to_string(k)), I(k));
+    qv::Object& o = doc.as_object();
+    std::vector<std::string> names;
+    for (int k = 0; k < 40; ++k) {
+        names.push_back("m" + std::to_string(k));
+        o.insert({names.back(), I(k)});
+    }
+    auto expect_in_step = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(o.size(), names.size());
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            EXPECT_EQ((o.begin() + static_cast<std::ptrdiff_t>(k))->first, names[k]);
+            EXPECT_EQ(o.find(names[k]) - o.begin(), static_cast<std::ptrdiff_t>(k)) << names[k];
+        }
+        EXPECT_EQ(o.count("m40"), 0u);
+    };
+    qv::put_member(o, 5, "new", I(-1));
+    names.insert(names.begin() + 5, "new");
+    expect_in_step("put a new name");
+    qv::put_member(o, 0, "m39", I(39));
+    names.pop_back();
+    names.insert(names.begin(), "m39");
+    expect_in_step("put a name again, earlier");
+    qv::put_member(o, 30, "m2", I(2));
+    expect_in_step("put a name again, later: it keeps its place");
+    qv::swap_members(o, 0);
+    std::swap(names[0], names[1]);
+    qv::swap_members(o, 39);
+    std::swap(names[39], names[40]);
+    expect_in_step("swap at both ends");
+    EXPECT_TRUE(qv::rename_member(o, "m17", "a name long enough for a block of its own"));
+    *std::find(names.begin(), names.end(), "m17") = "a name long enough for a block of its own";
+    expect_in_step("rename");
+    EXPECT_EQ(o.erase("m3"), 1u);
+    names.erase(std::find(names.begin(), names.end(), "m3"));
+    expect_in_step("erase");
+    for (int k = 0; k < 30; ++k) {
+        names.push_back("grown " + std::to_string(k));
+        o.insert_or_assign(names.back(), I(k));
+    }
+    expect_in_step("grow");
+    EXPECT_EQ(o.at("m39").as_int64(), 39);
+    EXPECT_EQ(o.at("new").as_int64(), -1);
 }
 
 TEST(Document, SwapMembersExchangesNeighbours) {

@@ -1,10 +1,16 @@
-// The document model: kinds, exact integers, equality, copies and deep documents.
+// The document model: kinds, exact integers, equality, copies, objects and their names.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <set>
+#include <thread>
 
 #include "app/model/json.h"
+#include "app/model/object_index.h"
 #include "app/model/value.h"
+#include "tests/support/crafted_names.h"
 
 using qv::Kind;
 using qv::Value;
@@ -13,21 +19,18 @@ namespace {
 
 Value J(const char* text) { return qv::parse(text); }
 
-// An array nested `depth` levels deep around the integer 7, built without the reader.
-Value nested(std::size_t depth) {
-    Value v = Value::integer(7);
-    for (std::size_t i = 0; i < depth; ++i) {
-        qv::Array a;
-        a.push_back(std::move(v));
-        if (i % 2) {
-            v = Value::array(std::move(a));
-        } else {
-            qv::Object o;
-            o.insert_or_assign("k", std::move(a[0]));
-            v = Value::object(std::move(o));
-        }
-    }
-    return v;
+// The name hash the model had before its hash took a key: fixed, so that names could
+// be chosen to share one value of it. Only what 8-byte names need of it.
+std::uint32_t unkeyed_hash_of_8_bytes(const std::string& s) {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t w;
+    std::memcpy(&w, s.data(), 8);
+    std::uint64_t h = (9 * kMul ^ w) * kMul;
+    h ^= h >> 32;
+    h ^= h >> 29;
+    h *= 0xBF58476D1CE4E5B9ull;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
 }
 
 }  // namespace
@@ -153,20 +156,6 @@ TEST(Value, CopiesAreDeepAndMovesLeaveNull) {
     EXPECT_EQ(qv::write_compact(moved_owner), "[1,[2]]");
 }
 
-TEST(Value, DeepDocumentsNeitherOverflowNorLeak) {
-    // Far deeper than any document the reader accepts: copying, comparing, writing
-    // and destroying must not recurse once per level.
-    const std::size_t depth = 100000;
-    Value v = nested(depth);
-    Value copy = v;
-    EXPECT_TRUE(copy == v);
-    EXPECT_TRUE(copy.identical(v));
-    std::string text = qv::write_compact(copy);
-    EXPECT_EQ(text.size(), depth / 2 * (2 + 6) + 1);
-    copy = Value::null();
-    v = Value::integer(1);
-}
-
 TEST(Value, ObjectsKeepOrderAndFindEveryNameAtEverySize) {
     // Sizes on both sides of the point where an object starts keeping a hash index.
     for (std::size_t n : {0u, 1u, 16u, 17u, 18u, 40u, 1000u}) {
@@ -213,10 +202,10 @@ TEST(Value, ObjectsKeepOrderAndFindEveryNameAtEverySize) {
     }
 }
 
-// A large object read whole is checked for names met twice without its index, which
-// waits for the first lookup; a growth or an erase drops it again.
+// A large object read whole, from a text large enough to be read into the model's
+// large-page chunks: each name stands once, and the index follows a growth and an erase.
 TEST(Value, LargeObjectsReadWholeKeepEachNameOnce) {
-    const std::size_t n = 140000;  // enough for the check to share its work out
+    const std::size_t n = 140000;
     auto name = [](std::size_t i) { return "member name " + std::to_string(i); };
     for (bool twice : {false, true}) {
         for (bool inside : {false, true}) {  // the document itself, or inside an array
@@ -267,8 +256,7 @@ TEST(Value, StringsOfEveryLengthKeepTheirBytes) {
             EXPECT_EQ(qv::write_compact(o), text);
         }
     }
-    // Around the sizes where the model's small blocks change class or give way to the
-    // C library's: each string freed and made again keeps its own bytes.
+    // Strings of many sizes freed and made again each keep their own bytes.
     std::vector<Value> kept;
     for (std::size_t n : {15u, 16u, 17u, 31u, 32u, 33u, 1023u, 1024u, 1025u, 5000u}) {
         for (int round = 0; round < 2; ++round) {
@@ -310,4 +298,66 @@ TEST(Value, ArraysInsertEraseAndGrowInPlace) {
     c[1] = Value::integer(4);
     EXPECT_FALSE(c == b);
     EXPECT_EQ(qv::write_compact(Value::array(b)), "[1,3]");
+}
+
+// Names that all shared one value of the old hash spread under the keyed one like any
+// others, so neither the names check of a read nor a lookup can be made quadratic.
+TEST(Value, NamesChosenToCollideSpreadLikeAnyOthers) {
+    constexpr std::size_t n = 4096;
+    std::mt19937_64 random(7);
+    std::vector<std::string> random_names, counted;
+    for (std::size_t k = 0; k < n; ++k) {
+        std::string r(8, ' ');
+        for (char& c : r) c = static_cast<char>('a' + random() % 26);
+        random_names.push_back(r);
+        counted.push_back("k" + std::to_string(k));
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::string> names;
+        bool one_old_hash;
+    };
+    const Case cases[] = {
+        {"crafted", crafted_names(n), true},
+        {"random", random_names, false},
+        {"counted", counted, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.names.size(), n);
+        ASSERT_EQ(std::set<std::string>(c.names.begin(), c.names.end()).size(), n);
+        std::set<std::uint32_t> old_hashes, hashes;
+        for (const std::string& name : c.names) {
+            if (name.size() == 8) old_hashes.insert(unkeyed_hash_of_8_bytes(name));
+            hashes.insert(qv::detail::name_hash(name));
+        }
+        if (c.one_old_hash) {
+            EXPECT_EQ(old_hashes.size(), 1u);
+        }
+        // Among 4,096 names two share a 32-bit hash by chance once in 500 runs.
+        EXPECT_GE(hashes.size(), n - 2);
+
+        std::string text = "{";
+        for (std::size_t k = 0; k < n; ++k) text += (k ? "," : "") + qv::write_string_compact(c.names[k]) + ":" + std::to_string(k);
+        const Value v = qv::parse(text + "}");
+        const qv::Object& o = v.as_object();
+        ASSERT_EQ(o.size(), n);
+        for (std::size_t k = 0; k < n; ++k) EXPECT_EQ(o.find(c.names[k]) - o.begin(), static_cast<std::ptrdiff_t>(k));
+    }
+}
+
+// The blocks of a large read share chunks of memory: a part kept after the rest of its
+// document is freed keeps its bytes, and either may be freed on another thread.
+TEST(Value, PartsOfALargeReadOutliveTheRestOnAnyThread) {
+    std::string text = "[";
+    for (int k = 0; k < 60000; ++k) text += (k ? ",{\"name\":\"" : "{\"name\":\"") + std::string(20, char('a' + k % 26)) + "\",\"k\":" + std::to_string(k) + "}";
+    text += "]";
+    ASSERT_GT(text.size(), std::size_t(1) << 20);
+    for (int round = 0; round < 3; ++round) {
+        Value doc = qv::parse(text);
+        Value kept = std::move(doc.as_array()[30001]);
+        std::thread([&] { doc = Value(); }).join();
+        EXPECT_EQ(qv::write_compact(kept), "{\"name\":\"" + std::string(20, char('a' + 30001 % 26)) + "\",\"k\":30001}");
+        std::thread([&] { kept = Value(); }).join();
+    }
 }

@@ -25,7 +25,7 @@ class wxBoxSizer;
 struct StartText {
     std::string bytes;       // UTF-8 text, or the file's bytes unchanged
     bool from_file = false;
-    bool file_unread = false;  // a --file file that may exist could not be read
+    bool save_asks = false;  // Save must ask first: the --file name is no file it may replace
 
     bool present() const { return from_file || !bytes.empty(); }
 };
@@ -122,9 +122,10 @@ public:
     // Open has replaced the document since: Save then asks where to save, so that
     // the file's bytes are replaced only by the user's choice in the save dialog.
     bool start_file_unparsed = false;
-    // The window's file may hold bytes that the start could not read: Save asks where
-    // to save until the user picks a file in the save dialog or opens one.
-    bool start_file_unread = false;
+    // The window's file may hold bytes that the start could not read, or is a pipe the
+    // start read, which takes no save: Save asks where to save until the user picks a
+    // file in the save dialog or opens one.
+    bool start_file_save_asks = false;
     int expanded = 0;            // the insert-inside flag
     wxString old_find;           // the last Find text
     wxPanel* panel = nullptr;    // tree screen

@@ -11,6 +11,7 @@
 #include "app/files/fileread.h"
 #include "app/files/filesave.h"
 #include "app/model/json.h"
+#include "app/model/value.h"
 #include "app/mywin.h"
 
 std::function<void(OpenStep)> open_fault_hook;
@@ -76,7 +77,7 @@ void Mywin::openfile(wxEvent* event) {
     }
     path.swap(chosen);  // cannot fail, so the file never stays behind the document
     start_file_unparsed = false;
-    start_file_unread = false;
+    start_file_save_asks = false;
 
     // Ctrl+O arrives through a key press in the old tree itself, whose handler is
     // still running: the old screen is hidden now and deleted once the event is done.
@@ -84,6 +85,13 @@ void Mywin::openfile(wxEvent* event) {
     if (old_content && !old_content->IsFrozen()) old_content->Freeze();
     if (old_panel) {
         old_panel->Hide();
+        // The old tree's items go back to the C library's heap as the panel is
+        // deleted; once that is done, the heap hands what it keeps free back to the
+        // system, so a small document opened over a large one costs what it needs.
+        old_panel->Bind(wxEVT_DESTROY, [old_panel](wxWindowDestroyEvent& e) {
+            e.Skip();
+            if (e.GetEventObject() == old_panel) wxTheApp->CallAfter([] { qv::give_back_memory(); });
+        });
         wxTheApp->ScheduleForDestruction(old_panel);
     }
     reach(OpenStep::show);
@@ -95,7 +103,7 @@ void Mywin::savefile(wxEvent* event) {
     // The bytes of a start file that did not parse, or that the start could not read,
     // are still the user's; they are replaced only when the user picks that file in
     // the dialog and confirms.
-    if (path.empty() || start_file_unparsed || start_file_unread) {
+    if (path.empty() || start_file_unparsed || start_file_save_asks) {
         wxFileDialog dialog(this, "Where would you like to save the file?", "", "", "JSON file (*.json)|*.json",
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() == wxID_CANCEL) return;
@@ -103,7 +111,7 @@ void Mywin::savefile(wxEvent* event) {
         if (chosen.empty()) return;
         path = chosen;
         start_file_unparsed = false;
-        start_file_unread = false;
+        start_file_save_asks = false;
     }
     // The whole text is made before any file is touched, so a document the writer
     // refuses leaves the file as it was.

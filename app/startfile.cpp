@@ -6,6 +6,8 @@
 #include <exception>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include <wx/msgdlg.h>
 
 #include "app/files/fileread.h"
@@ -41,11 +43,14 @@ void read_start_file(const std::string& file, StartText& start) {
         if (shown_size(bytes) > RawText::max_bytes) throw qv::FileError("cannot show", file, EFBIG);
         start.bytes = std::move(bytes);
         start.from_file = true;
-        start.file_unread = false;
+        // A pipe's writer is gone once its bytes are read, and Save replaces regular
+        // files only: it asks for a file instead of failing on the pipe.
+        struct stat st;
+        start.save_asks = ::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode);
     } catch (const std::exception& e) {
         // Only a name that names nothing is known to hold no bytes of the user's.
         const auto* failure = dynamic_cast<const qv::FileError*>(&e);
-        start.file_unread = !failure || failure->err != ENOENT;
+        start.save_asks = !failure || failure->err != ENOENT;
         std::fprintf(stderr, "quorvix: %s\n", e.what());
         wxMessageBox("Error while opening file.", "Information.", wxOK | wxICON_INFORMATION, nullptr);
     }

@@ -9,5 +9,6 @@
 // a pipe read to its end. When it cannot be read (missing, unreadable, a device, a
 // folder, a named pipe that nothing writes to, or more text than the raw text control
 // holds), shows "Error while opening file." and leaves the text of `start` as it
-// was; `start.file_unread` then tells whether something may be under that name.
+// was. `start.save_asks` tells whether Save must ask where to save first: something
+// may be under that name that the start could not read, or it is a pipe.
 void read_start_file(const std::string& file, StartText& start);

@@ -53,18 +53,20 @@ doc=$(seq -s , 0 30000)
 doc="[$doc]"
 
 # A process substitution, and standard input fed by a pipe: read to the end, parsed,
-# no message.
+# no message; the pipe takes no save, so Save asks where to save.
 (cd "$WORK" && HOME="$WORK" exec "$QUORVIX" -f <(printf '%s' "$doc") >"$WORK/stdout" 2>"$WORK/stderr") &
 PID=$!
 WID=$(wait_window "$TITLE")
 no_message "a process substitution"
 import -window root "$ARTIFACTS/pipes_devices-substitution.png" 2>/dev/null || true
+save_asks "a process substitution"
 close_editor "a process substitution"
 
 (cd "$WORK" && HOME="$WORK" exec "$QUORVIX" -f /dev/stdin >"$WORK/stdout" 2>"$WORK/stderr") < <(printf '%s' "$doc") &
 PID=$!
 WID=$(wait_window "$TITLE")
 no_message "/dev/stdin fed by a pipe"
+save_asks "/dev/stdin fed by a pipe"
 close_editor "/dev/stdin fed by a pipe"
 
 # A named pipe that nothing writes to: the message at once, and Save asks.

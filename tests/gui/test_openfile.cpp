@@ -285,7 +285,7 @@ TEST_F(OpenSave, AStartFileThatCouldNotBeReadIsSavedOverOnlyByChoice) {
         wxTEST_DIALOG(read_start_file(c.path, start), dialog_expect::ExpectInfo("Error while opening file."));
         EXPECT_EQ(start.bytes, c.raw);
         EXPECT_FALSE(start.from_file);
-        EXPECT_EQ(start.file_unread, c.asks);
+        EXPECT_EQ(start.save_asks, c.asks);
         open(start, wxString::FromUTF8(c.path));
         // Opening on an unreadable file changes no part of it.
         EXPECT_EQ(win->path, wxString::FromUTF8(c.path));

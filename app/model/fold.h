@@ -18,9 +18,14 @@ char32_t fold_char(char32_t c);
 // `s` with every character folded.
 std::u32string fold(std::u32string_view s);
 
-// Folds `text` in place and tells whether it then contains `folded_needle` (already
-// folded). In place, so that a walk over many items reuses one buffer.
-bool folded_contains(std::u32string& text, std::u32string_view folded_needle);
+// Whether `text`, every character folded, contains `folded_needle` (folded already):
+// the substring test on the folded text, made without a folded copy of it, so that a
+// search over many texts allocates nothing. A fold gives one character for one, so
+// the positions of the two agree.
+bool folded_contains(std::u32string_view text, std::u32string_view folded_needle);
+// The same over wide characters taken one for one as code points, as the toolkit's
+// strings hold them where wchar_t has 32 bits: searched where they stand.
+bool folded_contains(std::wstring_view text, std::u32string_view folded_needle);
 
 // A hit of the raw-text search, as positions of the text control (byte offsets into
 // its UTF-8 text): the found characters run from `from` to `to`.

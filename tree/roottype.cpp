@@ -1,27 +1,19 @@
 // Changing the type of an empty root between an object and an array.
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 
 #include "app/mywin.h"
 #include "app/treemap.h"
-
-namespace {
-
-void inform(const wxString& text, const wxString& caption) {
-    wxMessageBox(text, caption, wxOK | wxICON_INFORMATION);
-}
-
-}  // namespace
+#include "tree/prompts.h"
 
 void Mywin::changerootnode(wxEvent* event) {
     if (!is_empty_document(json)) {
-        inform("You can only change the base JSON type if it is empty.", "Information.");
+        inform("You can only change the base JSON type if it is empty.");
     } else if (json == qv::Value::array()) {
         json = qv::Value::object();
-        inform("Base JSON is now an object.", "Information.");
+        inform("Base JSON is now an object.");
     } else {
         json = qv::Value::array();
-        inform("Base JSON is now an array.", "Information.");
+        inform("Base JSON is now an array.");
     }
 }
 

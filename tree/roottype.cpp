@@ -19,12 +19,10 @@ void Mywin::changerootnode(wxEvent* event) {
 
 void Mywin::changetype() {
     // The previous popup's ids are never sent again.
-    menu_handlers_.erase(yib1);
-    menu_handlers_.erase(yib2);
-    yib1 = wxWindow::NewControlId();
-    yib2 = wxWindow::NewControlId();
-    menu_handlers_[yib1] = &Mywin::todict;
-    menu_handlers_[yib2] = &Mywin::tolist;
+    drop_menu_id(yib1);
+    drop_menu_id(yib2);
+    yib1 = menu_id(&Mywin::todict);
+    yib2 = menu_id(&Mywin::tolist);
 
     wxMenu menu;
     menu.Append(yib1, "Change to object.");

@@ -27,51 +27,19 @@ void put_units(std::u16string& out, char32_t c) {
     out.push_back(static_cast<char16_t>(0xDC00 + (v & 0x3FF)));
 }
 
-char32_t fold_beyond_ascii(char32_t c) {
+}  // namespace
+
+char32_t fold_char(char32_t c) {
+    if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return c;
     const char32_t lower = static_cast<char32_t>(g_unichar_tolower(static_cast<gunichar>(c)));
     return beyond_bmp(lower) == beyond_bmp(c) ? lower : c;
 }
 
-// Most texts a search reads are ASCII: those characters fold here, without a call.
-inline char32_t fold_one(char32_t c) {
-    if (c < 0x80) return c - U'A' < 26u ? c + (U'a' - U'A') : c;
-    return fold_beyond_ascii(c);
-}
-
-// Each character of `text` is folded as the comparison reaches it: nothing is copied.
-template <typename Char>
-bool contains_folded(std::basic_string_view<Char> text, std::u32string_view needle) {
-    const std::size_t n = text.size();
-    const std::size_t m = needle.size();
-    if (m == 0) return true;
-    if (m > n) return false;
-    const char32_t first = needle[0];
-    for (std::size_t i = 0; i + m <= n; ++i) {
-        if (fold_one(static_cast<char32_t>(text[i])) != first) continue;
-        std::size_t k = 1;
-        while (k < m && fold_one(static_cast<char32_t>(text[i + k])) == needle[k]) ++k;
-        if (k == m) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
-char32_t fold_char(char32_t c) { return fold_one(c); }
-
 std::u32string fold(std::u32string_view s) {
     std::u32string out(s);
-    for (char32_t& c : out) c = fold_one(c);
+    for (char32_t& c : out) c = fold_char(c);
     return out;
-}
-
-bool folded_contains(std::u32string_view text, std::u32string_view folded_needle) {
-    return contains_folded(text, folded_needle);
-}
-
-bool folded_contains(std::wstring_view text, std::u32string_view folded_needle) {
-    return contains_folded(text, folded_needle);
 }
 
 std::optional<RawHit> find_in_raw(std::string_view text, std::size_t start, std::u32string_view needle) {

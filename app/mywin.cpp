@@ -13,54 +13,34 @@
 #include "platform/host.h"
 #include "updator/updator.h"
 
-namespace {
-
-// The menu bar's and the accelerators' handlers, in one place so that "Open." and
-// Ctrl+O (and "Save." and Ctrl+S) always reach the same method.
-using Handler = void (Mywin::*)(wxEvent*);
-
-}  // namespace
-
 void Mywin::showpanel(wxPanel* shown) {
+    // The ids of the bar and table being replaced can no longer be sent.
+    for (int id : screen_ids_) drop_menu_id(id);
+    screen_ids_.clear();
+    // "Open." and Ctrl+O (and "Save." and Ctrl+S) reach the same method.
+    auto screen_id = [this](Command handler) {
+        screen_ids_.push_back(menu_id(handler));
+        return screen_ids_.back();
+    };
+
     auto* bar = new wxMenuBar();
     auto* menu = new wxMenu();
-    const int open_id = wxWindow::NewControlId();
-    const int save_id = wxWindow::NewControlId();
-    const int exit_id = wxWindow::NewControlId();
-    menu->Append(open_id, "Open.");
-    menu->Append(save_id, "Save.");
-    menu->Append(exit_id, "Exit.");
+    menu->Append(screen_id(&Mywin::openfile), "Open.");
+    menu->Append(screen_id(&Mywin::savefile), "Save.");
+    menu->Append(screen_id(&Mywin::endit), "Exit.");
     bar->Append(menu, "File.");
-
-    // The ids of the bar and table being replaced can no longer be sent; their entries
-    // go, so that the table holds only what the current bar and table can reach.
-    for (int id : screen_ids_) menu_handlers_.erase(id);
-    screen_ids_.clear();
-    auto bind_menu = [this](int id, Handler handler) {
-        menu_handlers_[id] = handler;
-        screen_ids_.push_back(id);
-    };
-    bind_menu(exit_id, &Mywin::endit);
-    bind_menu(open_id, &Mywin::openfile);
-    bind_menu(save_id, &Mywin::savefile);
 
     // A new bar replaces the previous one, which the frame then deletes.
     wxMenuBar* old_bar = GetMenuBar();
     SetMenuBar(bar);
     delete old_bar;
 
-    const int save_acc = wxWindow::NewControlId();
-    const int open_acc = wxWindow::NewControlId();
-    const int tree_acc = wxWindow::NewControlId();
-    const int raw_acc = wxWindow::NewControlId();
-    const int options_acc = wxWindow::NewControlId();
-    const int find_acc = wxWindow::NewControlId();
-    bind_menu(find_acc, &Mywin::find);
-    bind_menu(tree_acc, &Mywin::screen1);
-    bind_menu(raw_acc, &Mywin::screen2);
-    bind_menu(options_acc, &Mywin::options);
-    bind_menu(open_acc, &Mywin::openfile);
-    bind_menu(save_acc, &Mywin::savefile);
+    const int save_acc = screen_id(&Mywin::savefile);
+    const int open_acc = screen_id(&Mywin::openfile);
+    const int tree_acc = screen_id(&Mywin::screen1);
+    const int raw_acc = screen_id(&Mywin::screen2);
+    const int options_acc = screen_id(&Mywin::options);
+    const int find_acc = screen_id(&Mywin::find);
 
     wxAcceleratorEntry entries[6];
     entries[0].Set(wxACCEL_CTRL, 'S', save_acc);
@@ -120,6 +100,14 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
 }
 
 Mywin::~Mywin() = default;
+
+int Mywin::menu_id(Command handler) {
+    const int id = wxWindow::NewControlId();
+    menu_handlers_[id] = handler;
+    return id;
+}
+
+void Mywin::drop_menu_id(int id) { menu_handlers_.erase(id); }
 
 void Mywin::on_menu(wxCommandEvent& event) {
     auto it = menu_handlers_.find(event.GetId());
@@ -216,7 +204,7 @@ void Mywin::build_tree_screen() {
     bind_guarded(content, wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { keypress(e); });
     filljson();
 
-    auto add_button = [&](const wxString& text, Handler handler) {
+    auto add_button = [&](const wxString& text, Command handler) {
         auto* button = new wxButton(panel, wxID_ANY, text);
         bind_guarded(button, wxEVT_BUTTON, [this, handler](wxCommandEvent& e) { (this->*handler)(&e); });
         hbox1->Add(button, 0, fixed, 5);

@@ -145,6 +145,19 @@ public:
     // Parses UTF-8 text into the document as Parse does; on a decode error puts the
     // caret at the error in the raw text and shows the message.
     void parse_into_document(std::string_view utf8);
+
+    // Shows the root-type popup menu; tests replace it to choose an item, since a
+    // popup menu is no modal dialog.
+    std::function<void(wxMenu* menu)> popup_menu;
+
+    // Binds `handler` to `type` on `source` so that it runs inside the handler guard.
+    template <typename EventTag, typename Handler>
+    void bind_guarded(wxEvtHandler* source, const EventTag& type, Handler handler, int id = wxID_ANY);
+
+private:
+    // A handler method of the window, as the menus, accelerators and buttons run it.
+    using Command = void (Mywin::*)(wxEvent*);
+
     // The toolkit fills a frame's client area with its child only when it has one;
     // this window has three screens, so the shown one is given the room here.
     void fill_with_screen();
@@ -152,19 +165,16 @@ public:
     // Ctrl+O, for toolkits whose accelerators do not match key code 111 to the O key.
     void on_char_hook(wxKeyEvent& event);
 
-    // Shows the root-type popup menu; tests replace it to choose an item, since a
-    // popup menu is no modal dialog.
-    std::function<void(wxMenu* menu)> popup_menu;
-
     // The menu items', the accelerators' and the root-type popup's handlers by id;
     // one binding of the frame's menu event dispatches them.
-    std::unordered_map<int, void (Mywin::*)(wxEvent*)> menu_handlers_;
+    std::unordered_map<int, Command> menu_handlers_;
     std::vector<int> screen_ids_;  // the ids the current menu bar and accelerators use
     void on_menu(wxCommandEvent& event);
-
-    // Binds `handler` to `type` on `source` so that it runs inside the handler guard.
-    template <typename EventTag, typename Handler>
-    void bind_guarded(wxEvtHandler* source, const EventTag& type, Handler handler, int id = wxID_ANY);
+    // A fresh id whose menu event runs `handler`.
+    int menu_id(Command handler);
+    // An id that nothing shown can send any more: its handler goes from the table, so
+    // that the table holds only what the current menus can reach.
+    void drop_menu_id(int id);
 };
 
 // Runs `body`; an error ends it with a one-line description on standard error, and

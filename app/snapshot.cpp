@@ -37,7 +37,7 @@ Structure Mywin::get_structure(const wxTreeItemId& y) {
     auto read = [this](const wxTreeItemId& item) {
         Structure s;
         s.text = content->GetItemText(item);
-        if (auto* d = dynamic_cast<ItemData*>(content->GetItemData(item))) {
+        if (const ItemData* d = item_data(content, item)) {
             s.has_data = true;
             s.data = d->bytes;
         }

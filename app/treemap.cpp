@@ -151,7 +151,7 @@ qv::KeyPath Mywin::keys(const wxTreeItemId& f, bool kf) {
     if (!f.IsOk() || f == root) return path;
     for (wxTreeItemId item = f; item != root; item = content->GetItemParent(item)) {
         if (!item.IsOk()) throw qv::ModelError("the item is not in the tree");
-        auto* data = dynamic_cast<ItemData*>(content->GetItemData(item));
+        const ItemData* data = item_data(content, item);
         if (!data) throw qv::ModelError("the item carries no data");
         path.push_back(qv::uncorrected(data->bytes));
     }
@@ -166,30 +166,21 @@ wxTreeItemId focused_item(wxTreeCtrl* tree, const wxTreeItemId& root) {
     return f;
 }
 
-namespace {
-
 // The tree holds only ItemData: testing for that exact type costs less than a cast that
-// searches the class tree, once per item of a renumbering.
-ItemData* as_item_data(wxTreeItemData* data) {
+// searches the class tree, once per item of a walk.
+ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) {
+    wxTreeItemData* data = tree->GetItemData(item);
     return data && typeid(*data) == typeid(ItemData) ? static_cast<ItemData*>(data) : nullptr;
 }
 
-// Gives the item these data bytes in place of `old`, the data it holds now.
-void replace_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, wxTreeItemData* old, std::string bytes) {
-    if (ItemData* mine = as_item_data(old)) {
+void set_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, std::string bytes) {
+    if (ItemData* mine = item_data(tree, item)) {
         mine->bytes = std::move(bytes);
         return;
     }
+    wxTreeItemData* old = tree->GetItemData(item);
     tree->SetItemData(item, new ItemData(std::move(bytes)));
     delete old;
-}
-
-}  // namespace
-
-ItemData* item_data(wxTreeCtrl* tree, const wxTreeItemId& item) { return as_item_data(tree->GetItemData(item)); }
-
-void set_item_data(wxTreeCtrl* tree, const wxTreeItemId& item, std::string bytes) {
-    replace_item_data(tree, item, tree->GetItemData(item), std::move(bytes));
 }
 
 void clear_item_data(wxTreeCtrl* tree, const wxTreeItemId& item) {
@@ -208,14 +199,14 @@ void renumber_after(wxTreeCtrl* tree, const wxTreeItemId& item, std::int64_t fir
         if (child == item) {
             after = true;
         } else if (after) {
-            // An index's data is its decimal digits; written directly, a renumbering of
-            // a long array costs no trip through the writer per item, and the item's
-            // data is looked up once.
-            wxTreeItemData* data = tree->GetItemData(child);
+            // An index's data is its decimal digits, written in place: a renumbering
+            // of a long array costs no trip through the writer and no allocation of
+            // new data per item.
+            ItemData* data = item_data(tree, child);
             if (!data) continue;
             char digits[24];
             const auto written = std::to_chars(digits, digits + sizeof digits, first++);
-            replace_item_data(tree, child, data, std::string(digits, written.ptr));
+            data->bytes.assign(digits, written.ptr);
         }
     }
 }

@@ -141,7 +141,7 @@ std::vector<Item> items_of(wxWindow* parent, const qv::Value& doc) {
             continue;
         }
         const wxTreeItemId item = top.child;
-        auto* d = dynamic_cast<ItemData*>(tree->GetItemData(item));
+        const ItemData* d = item_data(tree, item);
         items.push_back({top.index, tree->GetItemText(item), d ? d->bytes : std::string()});
         top.child = tree->GetNextChild(top.parent, top.cookie);
         const long index = static_cast<long>(items.size()) - 1;

@@ -58,33 +58,6 @@ wxTreeItemId get_next_tree_item(wxTreeCtrl* tree, const wxTreeItemId& item) {
 search_forward_from::search_forward_from(const wxString& text, Mywin* window, wxTreeCtrl* tree)
     : folded_(qv::fold(code_points(text))), window_(window), tree_(tree) {}
 
-namespace {
-
-inline char32_t fold_one(char32_t c) {
-    if (c < 0x80) return c - U'A' < 26u ? c + (U'a' - U'A') : c;
-    return qv::fold_char(c);
-}
-
-// Whether the characters of `text`, each folded, contain `needle` (folded already):
-// the same test as folding the whole text and searching it, without the copy. A
-// fold gives one character for one, so positions agree.
-template <typename Char>
-bool contains_folded(const Char* text, std::size_t n, const std::u32string& needle) {
-    const std::size_t m = needle.size();
-    if (m == 0) return true;
-    if (m > n) return false;
-    const char32_t first = needle[0];
-    for (std::size_t i = 0; i + m <= n; ++i) {
-        if (fold_one(static_cast<char32_t>(text[i])) != first) continue;
-        std::size_t k = 1;
-        while (k < m && fold_one(static_cast<char32_t>(text[i + k])) == needle[k]) ++k;
-        if (k == m) return true;
-    }
-    return false;
-}
-
-}  // namespace
-
 wxTreeItemId search_forward_from::operator()(const wxTreeItemId& item) const {
     std::u32string text;
     for (TreeWalk walk(tree_, item); walk.item().IsOk(); walk.next()) {
@@ -92,10 +65,10 @@ wxTreeItemId search_forward_from::operator()(const wxTreeItemId& item) const {
         bool hit;
         if constexpr (sizeof(wchar_t) == sizeof(char32_t)) {
             // The toolkit's string holds code points already: searched where it stands.
-            hit = contains_folded(label.wx_str(), label.length(), folded_);
+            hit = qv::folded_contains(std::wstring_view(label.wx_str(), label.length()), folded_);
         } else {
             code_points(label, text);
-            hit = contains_folded(text.data(), text.size(), folded_);
+            hit = qv::folded_contains(text, folded_);
         }
         if (hit) return walk.item();
     }

@@ -1,5 +1,7 @@
 // Inserting a new value: first in its container or right after the focused item,
 // shown in place in the tree without a refill.
+#include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -37,93 +39,99 @@ wxTreeItemId member_item(wxTreeCtrl* tree, const wxTreeItemId& parent, const std
     return wxTreeItemId();
 }
 
+// A new item goes inside the focused item when it is expanded or marked for insertion
+// inside, else after it.
+bool inserts_inside(Mywin& w, const wxTreeItemId& f) { return w.content->IsExpanded(f) || w.expanded == 1; }
+
 enum class Mode { Root, Inside, After };
 
-}  // namespace
-
-void Mywin::additem(wxEvent* event) {
-    qv::Value value = which_type();
-
-    const wxTreeItemId f = focused_item(content, root);
-    qv::KeyPath path = keys(f);
+// Where an insertion goes, decided from the focused item before anything changes.
+struct Placement {
     Mode mode = Mode::After;
-    if (path.empty()) {
-        mode = Mode::Root;
-    } else if (content->IsExpanded(f) || expanded == 1) {
-        mode = Mode::Inside;
-    }
-    qv::KeyPath target_path = path;
-    std::optional<qv::Value> focused_last;
-    if (mode == Mode::After) {
-        focused_last = path.back();
-        target_path.pop_back();
-    }
-    qv::Value& target = qv::getFromDict(json, target_path);
-    // The target is nested at level path length + 1 (the root is level 1), and a new
-    // container one level below it. Past the reader's bound the document could be
-    // saved but never opened again.
-    if (value.is_container() && target.is_container() && target_path.size() + 2 > qv::kMaxDepth) return;
+    wxTreeItemId focused;  // invalid in root mode
+    qv::KeyPath target;    // the key path of the container that receives the value
+    qv::Value last;        // in after mode, the focused item's own path element
+};
 
-    if (target.is_object()) {
-        const wxString answer = ask("Please enter the key for this new item.");
-        if (answer.empty()) return;
-        const std::string name = from_wx(answer);
-        qv::Object& members = target.as_object();
-        std::size_t at = 0;
-        if (mode == Mode::After) {
-            // The focused item names a member of this object while the tree agrees
-            // with the document; when it does not, nothing is changed rather than
-            // adding a member the tree would not show.
-            if (!focused_last->is_string()) return;
-            auto focused_member = members.find(focused_last->as_string());
-            if (focused_member == members.end()) return;
-            at = static_cast<std::size_t>(focused_member - members.begin()) + 1;
-        }
-        // `target` is the place in the document (the document itself for the root).
-        const std::optional<std::size_t> former = qv::put_member(members, at, name, value);
-
-        const qv::Value key = qv::Value::string(name);
-        if (former && *former <= at) {
-            // The member keeps its place: its item stays and shows the new value.
-            const wxTreeItemId holder = mode == Mode::Root     ? root
-                                        : mode == Mode::Inside ? f
-                                                               : content->GetItemParent(f);
-            wxTreeItemId item = member_item(content, holder, qv::corrected(key));
-            if (item.IsOk()) {
-                content->DeleteChildren(item);
-                add_member_child(content, item, key, value);
-            } else {
-                append_dict(key, value);
-            }
-        } else if (former) {
-            // The member moved up to the insertion position: a new item stands there
-            // and the former one, further down, goes.
-            const wxTreeItemId holder = mode == Mode::Root     ? root
-                                        : mode == Mode::Inside ? f
-                                                               : content->GetItemParent(f);
-            wxTreeItemId old_item = member_item(content, holder, qv::corrected(key));
-            append_dict(key, value);
-            if (old_item.IsOk()) content->Delete(old_item);
-        } else {
-            append_dict(key, value);
-        }
-    } else if (target.is_array()) {
-        qv::Array& elements = target.as_array();
-        std::size_t index = 0;
-        if (mode == Mode::After && !elements.empty()) {
-            if (!focused_last->is_integer() || !focused_last->int_fits64() || focused_last->as_int64() < 0) return;
-            index = std::min(static_cast<std::size_t>(focused_last->as_int64()) + 1, elements.size());
-        }
-        elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(index), value);
-        append_list(qv::Value::integer(static_cast<std::int64_t>(index)), value);
+Placement placement(Mywin& w) {
+    Placement place;
+    place.focused = focused_item(w.content, w.root);
+    place.target = w.keys(place.focused);
+    if (place.target.empty()) {
+        place.mode = Mode::Root;
+    } else if (inserts_inside(w, place.focused)) {
+        place.mode = Mode::Inside;
     } else {
-        return;
+        place.last = place.target.back();
+        place.target.pop_back();
     }
-    Refresh();
-    content->SetFocus();
+    return place;
 }
 
-namespace {
+// The item whose children show the receiving container's members or elements.
+wxTreeItemId holder_item(Mywin& w, const Placement& place) {
+    switch (place.mode) {
+        case Mode::Root: return w.root;
+        case Mode::Inside: return place.focused;
+        case Mode::After: break;
+    }
+    return w.content->GetItemParent(place.focused);
+}
+
+// Shows the member `key` that put_member has just given `value`: a new member gets
+// its item at the insertion place. A member that keeps its former place keeps its
+// item, which then shows the new value; one that moved up to the insertion place gets
+// a new item there, and its former item, further down, goes.
+void show_member(Mywin& w, const Placement& place, const qv::Value& key, const qv::Value& value,
+                 std::optional<std::size_t> former, std::size_t at) {
+    if (!former) {
+        w.append_dict(key, value);
+        return;
+    }
+    const wxTreeItemId old_item = member_item(w.content, holder_item(w, place), qv::corrected(key));
+    const bool kept = *former <= at;
+    if (kept && old_item.IsOk()) {
+        w.content->DeleteChildren(old_item);
+        add_member_child(w.content, old_item, key, value);
+        return;
+    }
+    w.append_dict(key, value);
+    if (!kept && old_item.IsOk()) w.content->Delete(old_item);
+}
+
+// Asks for the new member's name and puts the member in place; false when nothing
+// was changed.
+bool insert_member(Mywin& w, const Placement& place, qv::Object& members, const qv::Value& value) {
+    const wxString answer = w.ask("Please enter the key for this new item.");
+    if (answer.empty()) return false;
+    const std::string name = from_wx(answer);
+    std::size_t at = 0;
+    if (place.mode == Mode::After) {
+        // The focused item names a member of this object while the tree agrees
+        // with the document; when it does not, nothing is changed rather than
+        // adding a member the tree would not show.
+        if (!place.last.is_string()) return false;
+        auto focused_member = members.find(place.last.as_string());
+        if (focused_member == members.end()) return false;
+        at = static_cast<std::size_t>(focused_member - members.begin()) + 1;
+    }
+    const std::optional<std::size_t> former = qv::put_member(members, at, name, value);
+    show_member(w, place, qv::Value::string(name), value, former, at);
+    return true;
+}
+
+// Puts the new element in place; false when nothing was changed.
+bool insert_element(Mywin& w, const Placement& place, qv::Array& elements, const qv::Value& value) {
+    std::size_t index = 0;
+    if (place.mode == Mode::After && !elements.empty()) {
+        const qv::Value& last = place.last;
+        if (!last.is_integer() || !last.int_fits64() || last.as_int64() < 0) return false;
+        index = std::min(static_cast<std::size_t>(last.as_int64()) + 1, elements.size());
+    }
+    elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(index), value);
+    w.append_list(qv::Value::integer(static_cast<std::int64_t>(index)), value);
+    return true;
+}
 
 // Where a new element or member item goes: first under the hidden root when nothing
 // is focused, first under the focused item when it is expanded or marked for
@@ -131,13 +139,31 @@ namespace {
 wxTreeItemId insert_placed(Mywin& w, const wxString& text, wxTreeItemData* data) {
     const wxTreeItemId f = focused_item(w.content, w.root);
     if (!f.IsOk()) return w.content->InsertItem(w.root, wxTreeItemId(), text, -1, -1, data);
-    if (w.content->IsExpanded(f) || w.expanded == 1) {
-        return w.content->InsertItem(f, wxTreeItemId(), text, -1, -1, data);
-    }
+    if (inserts_inside(w, f)) return w.content->InsertItem(f, wxTreeItemId(), text, -1, -1, data);
     return w.content->InsertItem(w.content->GetItemParent(f), f, text, -1, -1, data);
 }
 
 }  // namespace
+
+void Mywin::additem(wxEvent* event) {
+    const qv::Value value = which_type();
+    const Placement place = placement(*this);
+    qv::Value& target = qv::getFromDict(json, place.target);
+    // The target is nested at level path length + 1 (the root is level 1), and a new
+    // container one level below it. Past the reader's bound the document could be
+    // saved but never opened again.
+    if (value.is_container() && target.is_container() && place.target.size() + 2 > qv::kMaxDepth) return;
+
+    bool inserted = false;
+    if (target.is_object()) {
+        inserted = insert_member(*this, place, target.as_object(), value);
+    } else if (target.is_array()) {
+        inserted = insert_element(*this, place, target.as_array(), value);
+    }
+    if (!inserted) return;
+    Refresh();
+    content->SetFocus();
+}
 
 void Mywin::append_list(const qv::Value& key, const qv::Value& value) {
     wxTreeItemId item = insert_placed(*this, to_wx(qv::make_value(key, value)), new ItemData(qv::corrected(key)));

@@ -1,4 +1,4 @@
-// The modal value dialogs of tree editing: the text prompt and the choosers.
+// The modal dialogs of tree editing: the text prompt, the choosers and the message box.
 #include "tree/prompts.h"
 
 #include <algorithm>
@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -204,4 +205,8 @@ qv::Value which_type() {
     DialogPtr<choice_d> dialog(new choice_d(nullptr));
     dialog->ShowModal();
     return dialog->GetValue();
+}
+
+void inform(const wxString& text, const wxString& caption) {
+    wxMessageBox(text, caption, wxOK | wxICON_INFORMATION);
 }

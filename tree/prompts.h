@@ -1,6 +1,7 @@
-// The modal value dialogs of tree editing: the text prompt `mkm2`, the chooser of
-// true, false or null `bchoice`, and the chooser of a new value's kind `choice_d`,
-// with the functions that show one, read its answer and destroy it.
+// The modal dialogs of tree editing: the text prompt `mkm2`, the chooser of true,
+// false or null `bchoice`, the chooser of a new value's kind `choice_d`, with the
+// functions that show one, read its answer and destroy it, and the message box that
+// tells the user what a command did or why it did nothing.
 #pragma once
 
 #include <wx/dialog.h>
@@ -49,3 +50,6 @@ qv::Value nullprompt(const qv::Value& key, const qv::Value& value = qv::Value::b
 
 // Shows a `choice_d` and returns a new value of the chosen kind however it was closed.
 qv::Value which_type();
+
+// Shows `text` in a modal message box with an OK button and the information icon.
+void inform(const wxString& text, const wxString& caption = "Information.");

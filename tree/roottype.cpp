@@ -1,38 +1,28 @@
 // Changing the type of an empty root between an object and an array.
 #include <wx/menu.h>
-#include <wx/msgdlg.h>
 
 #include "app/mywin.h"
 #include "app/treemap.h"
-
-namespace {
-
-void inform(const wxString& text, const wxString& caption) {
-    wxMessageBox(text, caption, wxOK | wxICON_INFORMATION);
-}
-
-}  // namespace
+#include "tree/prompts.h"
 
 void Mywin::changerootnode(wxEvent* event) {
     if (!is_empty_document(json)) {
-        inform("You can only change the base JSON type if it is empty.", "Information.");
+        inform("You can only change the base JSON type if it is empty.");
     } else if (json == qv::Value::array()) {
         json = qv::Value::object();
-        inform("Base JSON is now an object.", "Information.");
+        inform("Base JSON is now an object.");
     } else {
         json = qv::Value::array();
-        inform("Base JSON is now an array.", "Information.");
+        inform("Base JSON is now an array.");
     }
 }
 
 void Mywin::changetype() {
     // The previous popup's ids are never sent again.
-    menu_handlers_.erase(yib1);
-    menu_handlers_.erase(yib2);
-    yib1 = wxWindow::NewControlId();
-    yib2 = wxWindow::NewControlId();
-    menu_handlers_[yib1] = &Mywin::todict;
-    menu_handlers_[yib2] = &Mywin::tolist;
+    drop_menu_id(yib1);
+    drop_menu_id(yib2);
+    yib1 = menu_id(&Mywin::todict);
+    yib2 = menu_id(&Mywin::tolist);
 
     wxMenu menu;
     menu.Append(yib1, "Change to object.");

@@ -42,12 +42,6 @@ std::u32string fold(std::u32string_view s) {
     return out;
 }
 
-bool folded_contains(std::u32string& text, std::u32string_view folded_needle) {
-    if (folded_needle.size() > text.size()) return false;
-    for (char32_t& c : text) c = fold_char(c);
-    return std::u32string_view(text).find(folded_needle) != std::u32string_view::npos;
-}
-
 std::optional<RawHit> find_in_raw(std::string_view text, std::size_t start, std::u32string_view needle) {
     std::u16string units;
     units.reserve(text.size() + text.size() / 8);

@@ -37,9 +37,34 @@ TEST(Fold, SameUnderTheCLocale) {
 }
 
 TEST(Fold, ContainsIsASubstringTestOnFoldedText) {
-    const std::u32string needle = qv::fold(U"Name");
-    for (std::u32string text : {U"name", U"NAME", U"FileName"}) EXPECT_TRUE(qv::folded_contains(text, needle));
-    for (std::u32string text : {U"nam", U"n ame", U""}) EXPECT_FALSE(qv::folded_contains(text, needle));
+    // The needle is folded by the caller, once per search; the text is folded here.
+    struct Case {
+        std::u32string text, needle;
+        bool found;
+    } cases[] = {
+        {U"name", U"Name", true},
+        {U"NAME", U"Name", true},
+        {U"FileName", U"Name", true},
+        {U"nanaME", U"NAME", true},                    // a false start just before the hit
+        {U"CAF\u00C9", U"\u00E9", true},              // a capital found by its small letter
+        {U"\U00010400x", U"\U00010428X", true},        // beyond U+FFFF
+        {U"", U"", true},
+        {U"any", U"", true},
+        {U"nam", U"Name", false},                      // the needle runs past the end
+        {U"n ame", U"Name", false},
+        {U"", U"a", false},
+        {U"\u00DF", U"SS", false},                     // one character never folds to two
+    };
+    for (const Case& c : cases) {
+        const std::u32string needle = qv::fold(c.needle);
+        const std::ptrdiff_t at = &c - cases;
+        EXPECT_EQ(qv::folded_contains(c.text, needle), c.found) << "case " << at;
+        if constexpr (sizeof(wchar_t) == sizeof(char32_t)) {
+            // The toolkit's wide strings are searched where they stand, by the same test.
+            const std::wstring wide(c.text.begin(), c.text.end());
+            EXPECT_EQ(qv::folded_contains(wide, needle), c.found) << "case " << at;
+        }
+    }
 }
 
 TEST(FindInRaw, HitsAsControlPositions) {

@@ -188,6 +188,7 @@ TEST_F(MainWindow, SwitchesAndPopupsKeepTheBindingsAndReachTheLatestIds) {
     win->screen1(nullptr);
     win->changetype();
     const int first_exit = win->GetMenuBar()->GetMenu(0)->FindItemByPosition(2)->GetId();
+    const int first_to_object = win->yib1;
     const std::size_t bound = BindingCount::of(win);
     for (int round = 0; round < 200; ++round) {
         win->screen2(nullptr);
@@ -214,6 +215,11 @@ TEST_F(MainWindow, SwitchesAndPopupsKeepTheBindingsAndReachTheLatestIds) {
     wxCommandEvent stale(wxEVT_MENU, first_exit);
     win->ProcessWindowEvent(stale);
     expect_only(win->panel);
+    // Nor does the first popup's "Change to object." (it would replace the document
+    // and show its message).
+    wxCommandEvent stale_popup(wxEVT_MENU, first_to_object);
+    win->ProcessWindowEvent(stale_popup);
+    EXPECT_TRUE(win->json.identical(qv::Value::array()));
 }
 
 TEST_F(MainWindow, StartTextIsParsedAndTheRawScreenShown) {

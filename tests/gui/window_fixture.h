@@ -9,6 +9,7 @@
 
 #include "app/model/json.h"
 #include "app/mywin.h"
+#include "app/treemap.h"
 #include "support/gui_harness.h"
 
 class WindowTest : public ::testing::Test {
@@ -39,7 +40,7 @@ protected:
     std::vector<wxTreeItemId> top() { return win->get_children(win->root); }
     wxString text(const wxTreeItemId& item) { return win->content->GetItemText(item); }
     std::string data(const wxTreeItemId& item) {
-        auto* d = dynamic_cast<ItemData*>(win->content->GetItemData(item));
+        const ItemData* d = item_data(win->content, item);
         return d ? d->bytes : std::string("<none>");
     }
     // The item under the hidden root reached by child indices.

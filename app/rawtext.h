@@ -41,4 +41,5 @@ protected:
 
 private:
     void on_key_down(wxKeyEvent& event);
+    void on_char(wxKeyEvent& event);
 };

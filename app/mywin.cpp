@@ -200,6 +200,7 @@ void Mywin::mainscreen(const StartText& raw) {
     content->SetInitialSize(tree_size);
     hbox1->Add(content, 1, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
     bind_guarded(content, wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { keypress(e); });
+    bind_guarded(content, wxEVT_CHAR, [this](wxKeyEvent& e) { tree_char(e); });
     filljson();
 
     auto add_button = [&](const wxString& text, Handler handler) {

@@ -19,8 +19,8 @@ void run_guarded(const std::function<void()>& body) {
 void report_assertion(const wxString& file, int line, const wxString& func, const wxString& cond,
                       const wxString& msg) {
     // One write of the whole line, so that it stays whole beside other output.
-    wxString text = "quorvix: toolkit assertion \"" + cond + "\" failed in " + func + " (" + file + ":" +
-                    wxString::Format("%d", line) + ")";
+    wxString text = "quorvix: toolkit assertion failed in " + func + " (" + file + ":" +
+                    wxString::Format("%d", line) + "): " + cond;
     if (!msg.empty()) text += ": " + msg;
     text += "\n";
     const wxScopedCharBuffer bytes = text.utf8_str();

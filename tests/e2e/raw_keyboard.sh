@@ -85,16 +85,6 @@ run_table() {
   done
 }
 
-# point_at WID: the keyboard follows the pointer without a window manager.
-point_at() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  local px=$((X + 60)) py=$((Y + 60))
-  [ "$px" -lt 1 ] && px=1
-  [ "$py" -lt 1 ] && py=1
-  xdotool mousemove "$px" "$py"
-  sleep 0.3
-}
-
 TABLES=$WORK/tables
 mkdir -p "$TABLES"
 # The plain control on a display of its own, in the background.
@@ -117,7 +107,6 @@ plain_job=$!
 # the raw text.
 own_display 1280x1024x24
 start_editor --raw "$START"
-point_at "$WID"
 run_table "$TABLES/raw"
 import -window root "$ARTIFACTS/raw_keyboard.png" 2>/dev/null || true
 kill -0 "$PID" 2>/dev/null || fail "the editor ended during the table"

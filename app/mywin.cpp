@@ -202,6 +202,7 @@ void Mywin::build_tree_screen() {
     content->SetInitialSize(tree_size);
     hbox1->Add(content, 1, wxEXPAND | wxALIGN_LEFT | wxALL, 5);
     bind_guarded(content, wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { keypress(e); });
+    bind_guarded(content, wxEVT_CHAR, [this](wxKeyEvent& e) { tree_char(e); });
     filljson();
 
     auto add_button = [&](const wxString& text, Command handler) {

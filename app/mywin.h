@@ -103,6 +103,8 @@ public:
     void append_dict(const qv::Value& key, const qv::Value& value);
     qv::Value& append_item(const qv::KeyPath& keys, const qv::Value* key, const qv::Value& value);
     void keypress(wxKeyEvent& event);  // keys.cpp
+    // The characters typed in the tree, before the tree's own handling acts on them.
+    void tree_char(wxKeyEvent& event);
     void delete_item();
     void edit_label();  // edit.cpp
     void changerootnode(wxEvent* event);  // roottype.cpp
@@ -180,6 +182,12 @@ private:
 // Runs `body`; an error ends it with a one-line description on standard error, and
 // control returns to the event loop. Every bound handler runs inside this guard.
 void run_guarded(const std::function<void()>& body);
+
+// Reports a failed toolkit assertion on standard error, as the guard reports an
+// error, and returns: the toolkit's own report is a dialog whose Stop ends the
+// process with the user's edits.
+void report_assertion(const wxString& file, int line, const wxString& func, const wxString& cond,
+                      const wxString& msg);
 
 template <typename EventTag, typename Handler>
 void Mywin::bind_guarded(wxEvtHandler* source, const EventTag& type, Handler handler, int id) {

@@ -79,6 +79,9 @@ int start(int argc, char** argv) {
     // no arguments but the program's name: every word was the program's own.
     StartText start_text;
     std::string file;
+    // From the toolkit's start on, a failed assertion of the toolkit is written to
+    // standard error and the program goes on.
+    wxSetAssertHandler(report_assertion);
     wxApp::SetInstance(new QuorvixApp);
     static char fallback_name[] = "quorvix";
     char* toolkit_argv[] = {argc > 0 && argv[0] ? argv[0] : fallback_name, nullptr};

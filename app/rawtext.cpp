@@ -20,7 +20,8 @@ struct Key {
 // The keys of a plain multi-line text control, and nothing else: the styled control's
 // own extras (line duplicate, cut, transpose and delete, case changes, zoom, paragraph
 // and word-part moves, rectangular selection, Tab indenting) are not in its key map, so
-// those keys do nothing here or reach the window's accelerators.
+// those keys do nothing here or reach the window's accelerators. Tab and Enter are
+// handled before the key map.
 constexpr Key kPlainKeys[] = {
     {wxSTC_KEY_LEFT, wxSTC_KEYMOD_NORM, wxSTC_CMD_CHARLEFT},
     {wxSTC_KEY_LEFT, wxSTC_KEYMOD_SHIFT, wxSTC_CMD_CHARLEFTEXTEND},
@@ -55,8 +56,6 @@ constexpr Key kPlainKeys[] = {
     {wxSTC_KEY_INSERT, wxSTC_KEYMOD_NORM, wxSTC_CMD_EDITTOGGLEOVERTYPE},
     {wxSTC_KEY_INSERT, wxSTC_KEYMOD_SHIFT, wxSTC_CMD_PASTE},
     {wxSTC_KEY_INSERT, wxSTC_KEYMOD_CTRL, wxSTC_CMD_COPY},
-    {wxSTC_KEY_RETURN, wxSTC_KEYMOD_NORM, wxSTC_CMD_NEWLINE},
-    {wxSTC_KEY_RETURN, wxSTC_KEYMOD_SHIFT, wxSTC_CMD_NEWLINE},
     {'A', wxSTC_KEYMOD_CTRL, wxSTC_CMD_SELECTALL},
     {'C', wxSTC_KEYMOD_CTRL, wxSTC_CMD_COPY},
     {'X', wxSTC_KEYMOD_CTRL, wxSTC_CMD_CUT},
@@ -94,6 +93,9 @@ RawText::RawText(wxWindow* parent, wxWindowID id, const wxSize& size)
     CmdKeyClearAll();
     for (const Key& k : kPlainKeys) CmdKeyAssign(k.key, k.modifiers, k.command);
     Bind(wxEVT_KEY_DOWN, &RawText::on_key_down, this);
+    // Ahead of the styled control's own character handler (a binding is asked before
+    // the class's event table).
+    Bind(wxEVT_CHAR, &RawText::on_char, this);
     // Ctrl with the wheel scrolls as the wheel alone does, rather than zooming.
     Bind(wxEVT_MOUSEWHEEL, [](wxMouseEvent& event) {
         event.SetControlDown(false);
@@ -108,6 +110,24 @@ void RawText::on_key_down(wxKeyEvent& event) {
         Navigate(event.ShiftDown() ? wxNavigationKeyEvent::IsBackward : wxNavigationKeyEvent::IsForward);
         return;
     }
+    // Enter types a line break whatever modifiers are held, as in a plain text
+    // control. Not through the key map, which sees Ctrl+Enter as Ctrl+M.
+    if (event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) {
+        NewLine();
+        return;
+    }
+    event.Skip();
+}
+
+void RawText::on_char(wxKeyEvent& event) {
+    // A character reaches this handler when no command of the key map took its key.
+    // The styled control would type it also when it is a control character (Escape,
+    // Delete with a modifier the key map lacks, Ctrl+Alt with a letter) and whenever
+    // Ctrl and Alt are held together, which it takes for AltGr; this toolkit reports
+    // AltGr as neither, and a plain text control types none of these.
+    const int code = event.GetUnicodeKey() != WXK_NONE ? static_cast<int>(event.GetUnicodeKey()) : event.GetKeyCode();
+    const bool control_character = (code >= 0 && code < 0x20) || (code >= 0x7f && code < 0xa0);
+    if (control_character || (event.ControlDown() && event.AltDown())) return;
     event.Skip();
 }
 

@@ -45,4 +45,5 @@ protected:
 
 private:
     void on_key_down(wxKeyEvent& event);
+    void on_char(wxKeyEvent& event);
 };

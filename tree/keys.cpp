@@ -79,6 +79,30 @@ void Mywin::keypress(wxKeyEvent& event) {
     }
 }
 
+void Mywin::tree_char(wxKeyEvent& event) {
+    // The tree's own keys act on its current item, which after every fill is the
+    // hidden root until a key or a click selects an item. '-' and '*' (the keypad's
+    // arrive as the same characters) would collapse the hidden root, which the tree
+    // refuses with an assertion; on it they do nothing. Every other key is the tree's.
+    // The key-down cannot tell: it carries the key, not the character (Shift+8 is '*'
+    // on one keyboard, Shift++ on another).
+    const wxTreeItemId current = content->GetFocusedItem();
+    if (current.IsOk() && current == content->GetRootItem()) {
+        switch (event.GetKeyCode()) {
+            case '-':
+            case '*':
+            case WXK_SUBTRACT:
+            case WXK_MULTIPLY:
+            case WXK_NUMPAD_SUBTRACT:
+            case WXK_NUMPAD_MULTIPLY:
+                return;
+            default:
+                break;
+        }
+    }
+    event.Skip();
+}
+
 void Mywin::delete_item() {
     wxTreeItemId f = focused_item(content, root);
     if (!f.IsOk()) return;

@@ -87,14 +87,20 @@ start_editor() {
     fail "the window did not appear (the editor $state; its stderr: $(tail -c 2000 "$WORK/stderr"))"
   fi
   sleep 0.5
-  # Without a window manager the keyboard follows the pointer.
-  eval "$(xdotool getwindowgeometry --shell "$WID")"
+  point_at "$WID"
+  xdotool windowfocus --sync "$WID" 2>/dev/null || true
+  sleep 0.2
+}
+
+# point_at WID: puts the pointer on the window; without a window manager the
+# keyboard follows the pointer.
+point_at() {
+  eval "$(xdotool getwindowgeometry --shell "$1")"
   # The raw screen can be wider than the display, which puts X below 0.
   local px=$((X + 20)) py=$((Y + 20))
   [ "$px" -lt 1 ] && px=1
   [ "$py" -lt 1 ] && py=1
   xdotool mousemove "$px" "$py"
-  xdotool windowfocus --sync "$WID" 2>/dev/null || true
   sleep 0.2
 }
 

@@ -47,4 +47,43 @@ save
 expect_saved '{"a":{"b":[10,30]},"c":1}' "Find, then Delete on the found item"
 "$XCLOSE" "$WID"
 wait_exit >/dev/null
+
+# A fresh tree's current item is its hidden root, which '-', '*' and their keypad
+# keys would collapse: after the start, a Parse, an Open and an insert at the root
+# they change nothing, the editor reports no toolkit assertion and goes on.
+collapse_keys() {
+  keys minus asterisk KP_Subtract KP_Multiply
+  kill -0 "$PID" 2>/dev/null || fail "$1: the editor ended"
+  ! grep -q "toolkit assertion" "$WORK/stderr" || fail "$1: $(grep "toolkit assertion" "$WORK/stderr")"
+}
+printf '{"a": [1, 2]}' >"$WORK/doc.json"
+printf '[[3], 4]' >"$WORK/other.json"
+start_editor -f doc.json
+keys alt+1
+collapse_keys "after the start"
+# Parse: Tab from the raw text to "Parse", space presses it.
+keys alt+2
+keys Tab space
+collapse_keys "after Parse"
+save
+expect_saved '{"a":[1,2]}' "'-' and '*' after the start and Parse"
+keys ctrl+o
+wait_window "Please choose the JSON file to open." >/dev/null
+keys ctrl+l
+xdotool type --delay 30 "$WORK/other.json"
+sleep 0.5
+keys Return
+# The first Return may only take the location's completion.
+[ -n "$(xdotool search --onlyvisible --name '^Please choose the JSON file to open\.$' 2>/dev/null)" ] && keys Return
+collapse_keys "after Open"
+# "Insert item." with nothing selected inserts at the root: the kind chooser opens
+# with "Boolean True" focused and Return takes it.
+keys Tab space
+keys Return
+collapse_keys "after an insert at the root"
+import -window root "$ARTIFACTS/tree_keys-fresh.png" 2>/dev/null || true
+keys ctrl+s Return
+[ "$(cat "$WORK/other.json")" = '[true,[3],4]' ] || fail "'-' and '*' after Open and the insert: saved $(cat "$WORK/other.json")"
+"$XCLOSE" "$WID"
+wait_exit >/dev/null
 echo ok

@@ -118,15 +118,6 @@ wait_exit() {
 
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
 
-# point_at ID: puts the pointer on the window, so that it gets the keys.
-point_at() {
-  eval "$(xdotool getwindowgeometry --shell "$1")"
-  local px=$((X + 10)) py=$((Y + 10))
-  [ "$px" -lt 1 ] && px=1
-  [ "$py" -lt 1 ] && py=1
-  xdotool mousemove "$px" "$py"
-  sleep 0.2
-}
 # close_editor WHAT: closes the window as its close box does; the editor must end
 # with status 0.
 close_editor() {

@@ -19,6 +19,16 @@ namespace qv {
 FileError::FileError(const std::string& what, const std::string& path, int err)
     : std::runtime_error(what + " " + path + ": " + std::strerror(err)), err(err) {}
 
+namespace {
+
+// Opened without waiting, a file is then read as any other.
+void set_blocking(int fd) {
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+}  // namespace
+
 namespace detail {
 
 Fd::~Fd() {
@@ -49,19 +59,13 @@ int open_regular(const std::string& path, int access) {
         ::close(fd);
         throw not_regular(path);
     }
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    set_blocking(fd);
     return fd;
 }
 
 }  // namespace detail
 
 namespace {
-
-void set_blocking(int fd) {
-    int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-}
 
 // Reads `fd` to its end after the `have` bytes already in `bytes`. Read straight into
 // the string, at the size the file has now and then in steps, so that a large file's

@@ -33,25 +33,6 @@ int injected(SaveStep step) { return save_fault_hook ? save_fault_hook(step) : 0
 
 bool no_room(int err) { return err == ENOSPC || err == EDQUOT; }
 
-// A new file beside the target; removed when it goes out of scope unless kept.
-class TempFile {
-public:
-    TempFile(std::string name, int fd) : name_(std::move(name)), fd_(fd) {}
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-    ~TempFile() {
-        if (!kept_) ::unlink(name_.c_str());
-    }
-    const std::string& name() const { return name_; }
-    Fd& fd() { return fd_; }
-    void keep() { kept_ = true; }
-
-private:
-    std::string name_;
-    Fd fd_;
-    bool kept_ = false;
-};
-
 void write_all(int fd, const char* data, std::size_t size, const std::string& path) {
     std::size_t done = 0;
     while (done < size) {

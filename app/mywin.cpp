@@ -95,7 +95,7 @@ Mywin::Mywin(wxWindow* parent, const wxString& title, const wxString& file, cons
     json = qv::Value::array();
     rawcontent->show_bytes(raw.bytes);
     start_file_unparsed = raw.from_file;  // until the start's parse succeeds
-    start_file_save_asks = raw.save_asks;
+    save_asks = raw.save_asks;
     mainscreen(raw);
 }
 

@@ -124,10 +124,10 @@ public:
     // Open has replaced the document since: Save then asks where to save, so that
     // the file's bytes are replaced only by the user's choice in the save dialog.
     bool start_file_unparsed = false;
-    // The window's file may hold bytes that the start could not read, or is a pipe the
-    // start read, which takes no save: Save asks where to save until the user picks a
-    // file in the save dialog or opens one.
-    bool start_file_save_asks = false;
+    // Save asks where to save until a save succeeds or a file is opened: the window's
+    // file may hold bytes that the start could not read, is a pipe the start read,
+    // which takes no save, or the last save into it failed.
+    bool save_asks = false;
     int expanded = 0;            // the insert-inside flag
     wxString old_find;           // the last Find text
     wxPanel* panel = nullptr;    // tree screen

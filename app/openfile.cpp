@@ -1,6 +1,9 @@
 // Open and Save: the file dialogs, the read into the document and the compact write.
 #include "app/openfile.h"
 
+#include <cstdio>
+#include <exception>
+#include <new>
 #include <utility>
 
 #include <wx/app.h>
@@ -36,6 +39,16 @@ wxString chosen_path(const wxFileDialog& dialog) {
     if (!path.empty()) return path;
     if (dialog.GetFilename().empty()) return wxString();
     return wxFileName(dialog.GetDirectory(), dialog.GetFilename()).GetFullPath();
+}
+
+// Why a save failed, in the words the user is shown.
+wxString failure_reason(const std::exception& e) {
+    if (const auto* failure = dynamic_cast<const qv::FileError*>(&e)) {
+        const wxString reason(failure->reason.c_str(), wxConvLibc);
+        return reason.empty() ? wxString::FromUTF8(failure->reason) : reason;
+    }
+    if (dynamic_cast<const std::bad_alloc*>(&e)) return "Not enough memory";
+    return wxString::FromUTF8(e.what());
 }
 
 }  // namespace
@@ -77,7 +90,7 @@ void Mywin::openfile(wxEvent* event) {
     }
     path.swap(chosen);  // cannot fail, so the file never stays behind the document
     start_file_unparsed = false;
-    start_file_save_asks = false;
+    save_asks = false;
 
     // Ctrl+O arrives through a key press in the old tree itself, whose handler is
     // still running: the old screen is hidden now and deleted once the event is done.
@@ -102,20 +115,32 @@ void Mywin::openfile(wxEvent* event) {
 void Mywin::savefile(wxEvent* event) {
     // The bytes of a start file that did not parse, or that the start could not read,
     // are still the user's; they are replaced only when the user picks that file in
-    // the dialog and confirms.
-    if (path.empty() || start_file_unparsed || start_file_save_asks) {
+    // the dialog and confirms. A file just chosen becomes the window's file only once
+    // it is saved, so that a failed save leaves the window as it was.
+    wxString target = path;
+    if (path.empty() || start_file_unparsed || save_asks) {
         wxFileDialog dialog(this, "Where would you like to save the file?", "", "", "JSON file (*.json)|*.json",
                             wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
         if (dialog.ShowModal() == wxID_CANCEL) return;
-        const wxString chosen = chosen_path(dialog);
-        if (chosen.empty()) return;
-        path = chosen;
-        start_file_unparsed = false;
-        start_file_save_asks = false;
+        target = chosen_path(dialog);
+        if (target.empty()) return;
     }
-    // The whole text is made before any file is touched, so a document the writer
-    // refuses leaves the file as it was.
-    std::string bytes = qv::write_compact(json);
-    qv::save_file_bytes(file_system_name(path), bytes);
+    try {
+        // The whole text is made before any file is touched, so a document the writer
+        // refuses leaves the file as it was.
+        const std::string bytes = qv::write_compact(json);
+        qv::save_file_bytes(file_system_name(target), bytes);
+    } catch (const std::exception& e) {
+        // The edits are still only in the window: the user is told, and the next Save
+        // asks where, so that they can go to a file that takes them.
+        save_asks = true;
+        std::fprintf(stderr, "quorvix: %s\n", e.what());
+        wxMessageBox("Error while saving file.\n" + failure_reason(e), "Information.", wxOK | wxICON_INFORMATION,
+                     nullptr);
+        return;
+    }
+    path = target;
+    start_file_unparsed = false;
+    save_asks = false;
     wxMessageBox("File Saved!", "Great!", wxOK | wxICON_INFORMATION, nullptr);
 }

@@ -17,7 +17,12 @@
 namespace qv {
 
 FileError::FileError(const std::string& what, const std::string& path, int err)
-    : std::runtime_error(what + " " + path + ": " + std::strerror(err)), err(err) {}
+    : FileError(what, path, std::string(std::strerror(err))) {
+    this->err = err;  // the delegated constructor set 0
+}
+
+FileError::FileError(const std::string& what, const std::string& path, const std::string& reason)
+    : std::runtime_error(what + " " + path + ": " + reason), err(0), reason(reason) {}
 
 namespace {
 
@@ -43,9 +48,7 @@ int Fd::close() {
 
 namespace {
 
-std::runtime_error not_regular(const std::string& path) {
-    return std::runtime_error("cannot open " + path + ": not a regular file");
-}
+FileError not_regular(const std::string& path) { return FileError("cannot open", path, "Not a regular file"); }
 
 }  // namespace
 

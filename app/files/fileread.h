@@ -15,7 +15,12 @@ namespace qv {
 class FileError : public std::runtime_error {
 public:
     FileError(const std::string& what, const std::string& path, int err);
+    // A failure that no errno value names (err 0), with its own reason.
+    FileError(const std::string& what, const std::string& path, const std::string& reason);
     int err;
+    // The cause in plain words for the user: "Permission denied", "Not a regular file".
+    // An errno value's text is in the encoding of the C library's locale.
+    std::string reason;
 };
 
 // The whole content of the regular file `path` (a symbolic link to one counts).

@@ -275,19 +275,25 @@ bool attribute_value(int fd, const std::string& name, std::string& value) {
 
 const char kAccessList[] = "system.posix_acl_access";
 
-// Gives the new file `to` what the old file `from` is: owner and group, every
-// extended attribute the process can see (the access list among them), and its mode.
-// Done after the bytes are written, since writing clears capabilities and, for a
-// process without the privilege to keep them, the set-user and set-group bits. A
-// folder's default access list gives a new file entries the old one may not have: an
-// old file without a list leaves the new one without. False where any of it cannot
-// be given: the file is then saved in place.
-bool give_what_the_file_is(int from, int to, const struct stat& st) {
+// Gives the new file `to` the old file's owner and group, before any byte of it is
+// written: a file whose owner the process cannot give is saved in place without a copy
+// being made, and the copy counts against the owner's quota. False where they cannot
+// be given.
+bool give_owner(int to, const struct stat& st) {
     struct stat own;
     if (::fstat(to, &own) != 0) return false;
-    if ((own.st_uid != st.st_uid || own.st_gid != st.st_gid) && ::fchown(to, st.st_uid, st.st_gid) != 0) {
-        return false;
-    }
+    return (own.st_uid == st.st_uid && own.st_gid == st.st_gid) || ::fchown(to, st.st_uid, st.st_gid) == 0;
+}
+
+// Gives the new file `to` the rest of what the old file `from` is: every extended
+// attribute the process can see (the access list among them), and its mode. Done
+// after the bytes are written, since writing clears capabilities and, for a process
+// without the privilege to keep them, the set-user and set-group bits. A folder's
+// default access list gives a new file entries the old one may not have: an old file
+// without a list leaves the new one without. False where any of it cannot be given:
+// the file is then saved in place. Throws where an attribute finds no room, which a
+// rename would have had on a disk less full.
+bool give_what_the_file_is(int from, int to, const struct stat& st, const std::string& target) {
     std::vector<std::string> names;
     if (!attribute_names(from, names)) return false;
     bool has_list = false;
@@ -296,6 +302,7 @@ bool give_what_the_file_is(int from, int to, const struct stat& st) {
         if (!attribute_value(from, name, value)) return false;
         if (name == kAccessList) has_list = true;
         if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) == 0) continue;
+        if (no_room(errno)) throw FileError("no room to save", target, errno);
         // A label the process may not set is as good when the new file has it already.
         std::string given;
         if (!attribute_value(to, name, given) || given != value) return false;
@@ -304,8 +311,9 @@ bool give_what_the_file_is(int from, int to, const struct stat& st) {
         return false;
     }
     // Last, because setting an access list rewrites the group bits; the owner was given
-    // first, because giving it clears the set-user and set-group bits.
+    // before, because giving it clears the set-user and set-group bits.
     if (::fchmod(to, st.st_mode & 07777) != 0) return false;
+    struct stat own;
     if (::fstat(to, &own) != 0) return false;
     return own.st_uid == st.st_uid && own.st_gid == st.st_gid && (own.st_mode & 07777) == (st.st_mode & 07777);
 }
@@ -313,27 +321,27 @@ bool give_what_the_file_is(int from, int to, const struct stat& st) {
 // What became of an attempt to save by rename.
 enum class Renamed { done, in_place, named };
 
-// Writes the bytes into a new file beside `target`, gives it what the old file `fd`
-// is and renames it over it. Renamed::in_place, with nothing changed and no file
-// left, where the folder takes no new file or no rename, what the file is cannot be
-// given, or there is no room for the second copy; Renamed::named where an unnamed file
-// cannot be made or linked here. Throws on any other failure.
+// Makes a new file beside `target`, gives it the owner of the old file `fd`, writes
+// the bytes, gives it the rest of what the old file is and renames it over it.
+// Renamed::in_place, with nothing changed and no file left, where the folder takes no
+// new file or no rename or what the file is cannot be given; Renamed::named where an
+// unnamed file cannot be made or linked here. Throws on any other failure, with
+// nothing changed and no file left. No room for the second copy (blocks, an inode, an
+// attribute, the quota) is such a failure: written in place instead, a save stopped
+// part-way would leave the file part new, part old.
 Renamed replace_as(NewFile::Kind kind, const std::string& target, int fd, const struct stat& st,
                    const std::string& bytes) {
     NewFile file;
     if (!file.make(kind, target, 0600)) {
         if (kind == NewFile::Kind::unnamed && NewFile::unnamed_refused(errno)) return Renamed::named;
+        if (no_room(errno)) throw FileError("no room to save", target, errno);
         return Renamed::in_place;
     }
-    try {
-        write_all(file.fd(), bytes.data(), bytes.size(), target);
-        if (!give_what_the_file_is(fd, file.fd(), st)) return Renamed::in_place;
-        flush(file.fd(), target);
-        if (int err = file.finish()) throw FileError("cannot write", target, err);
-    } catch (const FileError& e) {
-        if (no_room(e.err)) return Renamed::in_place;
-        throw;
-    }
+    if (!give_owner(file.fd(), st)) return Renamed::in_place;
+    write_all(file.fd(), bytes.data(), bytes.size(), target);
+    if (!give_what_the_file_is(fd, file.fd(), st, target)) return Renamed::in_place;
+    flush(file.fd(), target);
+    if (int err = file.finish()) throw FileError("cannot write", target, err);
     bool link_failed = false;
     int err = file.replace(target, link_failed);
     if (link_failed) return Renamed::named;
@@ -439,6 +447,7 @@ void save_file_bytes(const std::string& path, const std::string& bytes) {
         create_new(target, bytes);
         return;
     }
+    if (int err = injected(SaveStep::open)) throw FileError("cannot open", target, err);
     // Opening for writing is the check of the user's right to write the file. Reading
     // it as well lets a failed write put the old bytes back.
     bool readable = true;

@@ -151,13 +151,14 @@ TEST_F(FileSave, EveryFailureLeavesTheOldBytesOrTheNewOnes) {
     };
     using S = qv::SaveStep;
     const Case cases[] = {
+        {"the file may not be written", plain, S::open, EACCES, 0, false},
         {"folder takes no new file", plain, S::create, EACCES, 0, true},
-        {"no inode for a second file", plain, S::create, ENOSPC, 0, true},
+        {"no inode for a second file", plain, S::create, ENOSPC, 0, false},
         {"write fails", plain, std::nullopt, 0, EIO, false},
-        {"no room for a second copy", plain, std::nullopt, 0, ENOSPC, true},
-        {"quota for a second copy", plain, std::nullopt, 0, EDQUOT, true},
+        {"no room for a second copy", plain, std::nullopt, 0, ENOSPC, false},
+        {"quota for a second copy", plain, std::nullopt, 0, EDQUOT, false},
         {"flush fails", plain, S::flush, EIO, 0, false},
-        {"flush finds no room", plain, S::flush, ENOSPC, 0, true},
+        {"flush finds no room", plain, S::flush, ENOSPC, 0, false},
         {"the new file cannot be named", plain, S::link, EIO, 0, true, unnamed_only},
         {"folder refuses the rename", plain, S::rename, EPERM, 0, true},
         {"rename fails", plain, S::rename, EIO, 0, false},
@@ -279,40 +280,57 @@ TEST_F(FileSave, ReadingAMissingFileFails) {
     EXPECT_THROW(qv::read_file_bytes(file("missing.json")), std::runtime_error);
 }
 
-// A full file system of the test's own: no free block, then no free inode.
-TEST_F(FileSave, AFullFileSystemNeverCutsTheFileOff) {
+// A full file system of the test's own: no free block, then no free inode. Without
+// room for a second copy the save is refused and the file stays as it was, even where
+// the new bytes would fit in its place: written there, a save stopped part-way would
+// leave it part new, part old. Only a file that a rename cannot keep (a second name)
+// is written in place, where its room is secured first.
+TEST_F(FileSave, AFullFileSystemRefusesTheSaveAndKeepsTheFile) {
     fs::path small;
     if (!mount_tmpfs("size=64k,nr_inodes=64,mode=0755", small)) GTEST_SKIP() << "cannot mount a tmpfs here";
-    std::string p = (small / "doc.json").string();
+    const std::string p = (small / "doc.json").string();
+    const std::string linked = (small / "linked.json").string();
+    const std::string second = (small / "second.json").string();
     put(p, kOld);
+    put(linked, kOld);
+    fs::create_hard_link(linked, second);
+    const ino_t inode = info(p).st_ino;
+    auto refused = [&](const std::string& path, const std::string& bytes, const char* what) {
+        SCOPED_TRACE(what);
+        const std::size_t before = entries(small);
+        try {
+            qv::save_file_bytes(path, bytes);
+            ADD_FAILURE() << "saved";
+        } catch (const qv::FileError& e) {
+            EXPECT_EQ(e.reason, std::strerror(ENOSPC));
+        }
+        EXPECT_EQ(which(content(p)), "old");
+        EXPECT_EQ(info(p).st_ino, inode);
+        EXPECT_EQ(entries(small), before) << "a file was left beside it";
+    };
     {
         // Every free block taken.
         std::ofstream filler(small / "filler", std::ios::binary);
         std::string block(4096, 'f');
         while (filler.write(block.data(), block.size())) filler.flush();
     }
-    const std::size_t before = entries(small);
-    const std::string large(64 * 1024, '7');
-    EXPECT_THROW(qv::save_file_bytes(p, large), std::runtime_error);
-    EXPECT_EQ(which(content(p)), "old");
-    EXPECT_EQ(entries(small), before);
-    // A new content that fits where the old one is goes in place.
-    qv::save_file_bytes(p, "[1,2]");
-    EXPECT_EQ(content(p), "[1,2]");
-    EXPECT_EQ(entries(small), before);
+    refused(p, std::string(64 * 1024, '7'), "no block: larger");
+    refused(p, "[1,2]", "no block: smaller");
+    qv::save_file_bytes(linked, "[1,2]");
+    EXPECT_EQ(content(second), "[1,2]");
+    EXPECT_THROW(qv::save_file_bytes(linked, std::string(64 * 1024, '7')), qv::FileError);
+    EXPECT_EQ(content(second), "[1,2]");
     fs::remove(small / "filler");
 
-    // Every free inode taken: no second file, so the file is written in place.
-    ino_t inode = info(p).st_ino;
+    // Every free inode taken.
     for (int i = 0; i < 100; ++i) {
         std::ofstream f(small / ("f" + std::to_string(i)));
         if (!f) break;
     }
-    EXPECT_THROW(qv::save_file_bytes((small / "new.json").string(), "[]"), std::runtime_error);
-    qv::save_file_bytes(p, kNew);
-    EXPECT_EQ(which(content(p)), "new");
-    EXPECT_EQ(info(p).st_ino, inode);
-    EXPECT_FALSE(fs::exists(small / "new.json"));
+    refused(p, kNew, "no inode");
+    refused((small / "new.json").string(), "[]", "no inode for a new file");
+    qv::save_file_bytes(linked, kNew);
+    EXPECT_EQ(which(content(second)), "new");
 }
 
 namespace {
@@ -636,7 +654,7 @@ void give_origin_and_list(const std::string& path) {
 // with SIGKILL at the `kill_at`-th stop (never, when 0). `refusal` refuses unnamed
 // files with that errno value. The stops the child reached, one letter each: u (an
 // unnamed file), c (a new file), w (a chunk written), f (flush), l (naming the
-// unnamed file), r (rename), a (room secured in place).
+// unnamed file), r (rename), a (room secured in place), o (the file opened).
 std::string save_killed_at(const std::string& path, const std::string& bytes, std::size_t kill_at, int refusal) {
     int up[2], down[2];
     if (::pipe(up) != 0 || ::pipe(down) != 0) return "no pipe";
@@ -649,7 +667,7 @@ std::string save_killed_at(const std::string& path, const std::string& bytes, st
             (void)!::read(down[0], &letter, 1);
         };
         qv::save_fault_hook = [&](qv::SaveStep step) {
-            static const char letters[] = {'u', 'c', 'a', 'f', 'l', 'r'};
+            static const char letters[] = {'u', 'c', 'a', 'f', 'l', 'r', 'o'};
             stop(letters[static_cast<int>(step)]);
             return step == qv::SaveStep::unnamed ? refusal : 0;
         };

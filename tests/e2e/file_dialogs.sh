@@ -9,36 +9,8 @@
 OPEN_TITLE="Please choose the JSON file to open."
 SAVE_TITLE="Where would you like to save the file\\?"
 
-# in_dialog TITLE KEYS...: waits for the dialog and gives it the keys; words that
-# begin with "type:" are typed as text.
-in_dialog() {
-  local dialog
-  dialog=$(wait_window "$1")
-  shift
-  point_at "$dialog"
-  sleep 0.5
-  for k in "$@"; do
-    case "$k" in
-      type:*) xdotool type --delay 40 "${k#type:}" ;;
-      *) xdotool key --delay 60 "$k" ;;
-    esac
-    sleep 0.5
-  done
-  for _ in $(seq 1 50); do
-    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$dialog" || break
-    sleep 0.1
-  done
-  point_at "$WID"
-}
 # saved_ok WHAT: "File Saved!" is shown; Return closes it.
-saved_ok() {
-  local box
-  box=$(find_window "Great!")
-  [ -n "$box" ] || fail "$1: no \"File Saved!\"; stderr: $(cat "$WORK/stderr")"
-  point_at "$box"
-  keys Return
-  point_at "$WID"
-}
+saved_ok() { close_box "Great!" "$1"; }
 expect_file() {
   [ -f "$1" ] || fail "$3: $1 was not written"
   [ "$(cat "$1")" = "$2" ] || fail "$3: $1 holds $(cat "$1"), expected $2"

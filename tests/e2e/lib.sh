@@ -66,10 +66,13 @@ expect_saved() {
   [ "$(saved)" = "$1" ] || fail "$2: saved $(saved), expected $1"
 }
 
-# start_editor ARGS...: runs the editor in $WORK, sets PID and WID.
+# start_editor ARGS...: runs the editor in $WORK, sets PID and WID. The command in
+# RUN_AS, when set, starts it (as another user), with EDITOR_HOME as its home folder.
+RUN_AS=()
+EDITOR_HOME=""
 start_editor() {
   for attempt in 1 2; do
-    (cd "$WORK" && HOME="$WORK" exec "$QUORVIX" "$@" >"$WORK/stdout" 2>"$WORK/stderr") &
+    (cd "$WORK" && HOME="${EDITOR_HOME:-$WORK}" exec "${RUN_AS[@]}" "$QUORVIX" "$@" >"$WORK/stdout" 2>"$WORK/stderr") &
     PID=$!
     WID=$(find_window "$TITLE" "$PID")
     [ -n "$WID" ] && break
@@ -117,6 +120,49 @@ wait_exit() {
 }
 
 keys() { xdotool key --delay 60 "$@"; sleep 0.3; }
+
+# wait_gone ID: waits up to 5 s for the window ID to be hidden, then points at the
+# editor's window again.
+wait_gone() {
+  for _ in $(seq 1 50); do
+    xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$1" || break
+    sleep 0.1
+  done
+  point_at "$WID"
+}
+
+# in_dialog TITLE KEYS...: waits for the dialog and gives it the keys; words that
+# begin with "type:" are typed as text.
+in_dialog() {
+  local dialog
+  dialog=$(wait_window "$1")
+  shift
+  point_at "$dialog"
+  sleep 0.5
+  for k in "$@"; do
+    case "$k" in
+      type:*) xdotool type --delay 40 "${k#type:}" ;;
+      *) xdotool key --delay 60 "$k" ;;
+    esac
+    sleep 0.5
+  done
+  wait_gone "$dialog"
+}
+
+# close_box TITLE WHAT [SHOT]: the message box TITLE is shown (a screenshot of it is
+# kept under the name SHOT); Return closes it.
+close_box() {
+  local box
+  box=$(find_window "$1")
+  [ -n "$box" ] || fail "$2: no \"$1\" box; stderr: $(cat "$WORK/stderr")"
+  point_at "$box"
+  if [ -n "${3:-}" ]; then
+    sleep 0.3
+    import -window root "$ARTIFACTS/$(basename "$0" .sh)-$3.png" 2>/dev/null || true
+  fi
+  keys Return
+  wait_gone "$box"
+}
 
 # close_editor WHAT: closes the window as its close box does; the editor must end
 # with status 0.

@@ -128,13 +128,14 @@ TEST_F(FileTypes, NoneIsReadOrWrittenAndNothingWaits) {
         EXPECT_EQ(qv::write_compact(win->json), "[7]");
         EXPECT_EQ(top().at(0), item);
 
-        // Save: no "File Saved!" (it would fail the test), a line on standard error,
-        // and nothing put in the file's place.
+        // Save: the reason instead of "File Saved!", a line on standard error, and
+        // nothing put in the file's place.
         win->path = wxString::FromUTF8(c.write);
         testing::internal::CaptureStderr();
-        run_guarded([&] { win->savefile(nullptr); });
+        wxTEST_DIALOG(run_guarded([&] { win->savefile(nullptr); }),
+                      dialog_expect::ExpectInfo("Error while saving file.\nNot a regular file"));
         std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("not a regular file"), std::string::npos) << err;
+        EXPECT_NE(err.find(": Not a regular file"), std::string::npos) << err;
         EXPECT_EQ(kind(c.write), c.kind);
 
         // The settings write, to a local settings file of that kind.

@@ -1,7 +1,10 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include <unistd.h>
 
 #include <wx/modalhook.h>
 
@@ -184,7 +187,14 @@ protected:
             {"start with a scalar", [](FreshTree& t) { t.open("7"); }},
             {"Open", [](FreshTree& t) {
                  t.open();
-                 t.file_ = (std::filesystem::temp_directory_path() / "quorvix-fresh-tree.json").string();
+                 if (t.file_.empty()) {
+                     // A name of this run's own: another run of the suite may share the folder.
+                     std::string name = (std::filesystem::temp_directory_path() / "quorvix-fresh-tree-XXXXXX.json").string();
+                     const int fd = ::mkstemps(name.data(), 5);
+                     ASSERT_GE(fd, 0) << name;
+                     ::close(fd);
+                     t.file_ = name;
+                 }
                  std::ofstream(t.file_) << R"([[1, 2], {"k": true}, "x"])";
                  wxTEST_DIALOG(t.win->openfile(nullptr), ExpectFileDialog(t.file_));
              }},

@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 
@@ -97,17 +100,86 @@ TEST_F(OpenSave, CancelInTheSaveDialogWritesNothing) {
 }
 
 
-TEST_F(OpenSave, AFailedSaveKeepsTheOldFileAndShowsNothing) {
-    std::string p = file("keep.json", "{\"old\": true}");
-    open("", false, p);
-    load("[\"a long new content\"]");
-    qv::save_write_hook = [](int, const void*, size_t) -> ssize_t {
-        errno = ENOSPC;
-        return -1;
+// A save that fails says why, leaves the file as it was and keeps the window's file;
+// the next Save asks where to save (Cancel there changes nothing and the Save after it
+// asks again) until a save succeeds, whose file is the window's from then on.
+TEST_F(OpenSave, AFailedSaveIsToldAndTheNextSaveAsks) {
+    struct Case {
+        const char* what;
+        bool start_file;    // the window has a start file, else the first Save asks
+        const char* chosen; // the name in the first save dialog, below the test folder
+        std::function<void()> fault;
+        const char* reason;
+        bool not_a_number = false;  // the document is a NaN, which JSON has no text for
     };
-    // An error, and no "File Saved!" (an unexpected dialog fails the test).
-    EXPECT_THROW(win->savefile(nullptr), std::runtime_error);
-    EXPECT_EQ(content(p), "{\"old\": true}");
+    auto fail_at = [](qv::SaveStep at, int err) {
+        return [at, err] { qv::save_fault_hook = [at, err](qv::SaveStep step) { return step == at ? err : 0; }; };
+    };
+    auto full_disk = [] {
+        qv::save_write_hook = [](int, const void*, size_t) -> ssize_t {
+            errno = ENOSPC;
+            return -1;
+        };
+    };
+    const Case cases[] = {
+        {"a start file that may not be written", true, nullptr, fail_at(qv::SaveStep::open, EACCES),
+         "Permission denied"},
+        {"a start file on a full disk", true, nullptr, full_disk, "No space left on device"},
+        {"no inode for the new copy", true, nullptr, fail_at(qv::SaveStep::create, ENOSPC),
+         "No space left on device"},
+        {"a chosen file in a folder that is not there", false, "gone/new.json", [] {}, "No such file or directory"},
+        {"a chosen file on a full disk", false, "new.json", full_disk, "No space left on device"},
+        {"a chosen file whose disk fails", false, "new.json", fail_at(qv::SaveStep::flush, EIO),
+         "Input/output error"},
+        {"a document the writer refuses", true, nullptr, [] {},
+         "Out of range float values are not JSON compliant: nan", true},
+    };
+    const std::string good = (dir / "good.json").string();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = file("doc.json", "{\"old\": true}");
+        StartText start;
+        if (c.start_file) read_start_file(p, start);
+        open(start, c.start_file ? wxString(p) : wxString());
+        const wxString before = win->path;
+        load("[\"new\"]");
+        // The tree shows no such value; only the document holds it.
+        if (c.not_a_number) win->json = qv::Value::floating(std::numeric_limits<double>::quiet_NaN());
+        const std::size_t entries = std::distance(fs::directory_iterator(dir), fs::directory_iterator());
+
+        c.fault();
+        const dialog_expect::ExpectInfo told(wxString("Error while saving file.\n") + c.reason);
+        testing::internal::CaptureStderr();
+        if (c.chosen) {
+            wxTEST_DIALOG(win->savefile(nullptr), ExpectFileDialog((dir / c.chosen).string()), told);
+        } else {
+            wxTEST_DIALOG(win->savefile(nullptr), told);
+        }
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(c.reason), std::string::npos);
+        qv::save_fault_hook = nullptr;
+        qv::save_write_hook = nullptr;
+        EXPECT_EQ(content(p), "{\"old\": true}");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), entries)
+            << "a file was left beside it";
+        EXPECT_EQ(win->path, before);
+
+        // The next Save asks, also after a Cancel there.
+        wxString message;
+        wxTEST_DIALOG(win->savefile(nullptr), ExpectFileDialog("", wxID_CANCEL, &message));
+        EXPECT_EQ(message, "Where would you like to save the file?");
+        EXPECT_EQ(win->path, before);
+        if (c.not_a_number) load("[\"new\"]");
+        wxTEST_DIALOG(win->savefile(nullptr), ExpectFileDialog(good), ExpectSaved());
+        EXPECT_EQ(content(good), "[\"new\"]");
+        EXPECT_EQ(win->path, wxString(good));
+        load("[2]");
+        do_save();
+        EXPECT_EQ(content(good), "[2]");
+        EXPECT_EQ(content(p), "{\"old\": true}");
+        fs::remove(good);
+        win->Destroy();
+        settle(20);
+    }
 }
 
 // Start files that read but do not parse (a number beyond a double, data after the

@@ -182,6 +182,24 @@ TEST_F(OpenSave, AFailedSaveIsToldAndTheNextSaveAsks) {
     }
 }
 
+// Open gives the window a file that was just read: after a failed save, Save writes
+// the opened file without asking, as after any Open.
+TEST_F(OpenSave, AnOpenAfterAFailedSaveSavesToTheOpenedFile) {
+    const std::string p = file("doc.json", "[1]");
+    const std::string other = file("other.json", "[\"other\"]");
+    StartText start;
+    read_start_file(p, start);
+    open(start, p);
+    qv::save_fault_hook = [](qv::SaveStep step) { return step == qv::SaveStep::open ? EROFS : 0; };
+    wxTEST_DIALOG(win->savefile(nullptr), dialog_expect::ExpectInfo("Error while saving file.\nRead-only file system"));
+    qv::save_fault_hook = nullptr;
+    do_open(other);
+    load("[\"edited\"]");
+    do_save();
+    EXPECT_EQ(content(other), "[\"edited\"]");
+    EXPECT_EQ(content(p), "[1]");
+}
+
 // Start files that read but do not parse (a number beyond a double, data after the
 // value): the document is the empty array, and Save must not put it over the file's
 // bytes unless the user picks that file in the save dialog.

@@ -183,6 +183,10 @@ private:
 // control returns to the event loop. Every bound handler runs inside this guard.
 void run_guarded(const std::function<void()>& body);
 
+// Writes "quorvix: " and `what` to standard error as one line: how an error that ends
+// a command, or that the user is also shown, is reported.
+void report_error(const char* what);
+
 // Reports a failed toolkit assertion on standard error, as the guard reports an
 // error, and returns: the toolkit's own report is a dialog whose Stop ends the
 // process with the user's edits.

@@ -1,7 +1,6 @@
 // Open and Save: the file dialogs, the read into the document and the compact write.
 #include "app/openfile.h"
 
-#include <cstdio>
 #include <exception>
 #include <new>
 #include <utility>
@@ -134,7 +133,7 @@ void Mywin::savefile(wxEvent* event) {
         // The edits are still only in the window: the user is told, and the next Save
         // asks where, so that they can go to a file that takes them.
         save_asks = true;
-        std::fprintf(stderr, "quorvix: %s\n", e.what());
+        report_error(e.what());
         wxMessageBox("Error while saving file.\n" + failure_reason(e), "Information.", wxOK | wxICON_INFORMATION,
                      nullptr);
         return;

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -115,9 +114,9 @@ int main(int argc, char** argv) {
     try {
         return start(argc, argv);
     } catch (const std::exception& e) {
-        std::cerr << "quorvix: " << e.what() << std::endl;
+        report_error(e.what());
     } catch (...) {
-        std::cerr << "quorvix: unknown error" << std::endl;
+        report_error("unknown error");
     }
     return 1;
 }

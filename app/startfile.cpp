@@ -2,7 +2,6 @@
 #include "app/startfile.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <string_view>
 
@@ -51,7 +50,7 @@ void read_start_file(const std::string& file, StartText& start) {
         // Only a name that names nothing is known to hold no bytes of the user's.
         const auto* failure = dynamic_cast<const qv::FileError*>(&e);
         start.save_asks = !failure || failure->err != ENOENT;
-        std::fprintf(stderr, "quorvix: %s\n", e.what());
+        report_error(e.what());
         wxMessageBox("Error while opening file.", "Information.", wxOK | wxICON_INFORMATION, nullptr);
     }
 }

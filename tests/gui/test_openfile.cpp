@@ -1,9 +1,9 @@
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
-#include <limits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <limits>
 
 #include <wx/msgdlg.h>
 
